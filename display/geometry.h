@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvale {
+
+// Where everything lies in the main window's client area. Every position is
+// computed afresh from the client width; nothing depends on the height.
+// All values and arithmetic are 16-bit signed, divisions truncate toward 0.
+
+struct Point {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Right and bottom are exclusive: the pixels run left..right-1, top..bottom-1.
+struct Rect {
+  std::int16_t left = 0;
+  std::int16_t top = 0;
+  std::int16_t right = 0;
+  std::int16_t bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A place hit by a click: Col 1-4 grid, 5 reserve, 0 none; Row 1-4 in the
+// grid, the position in the reserve, 0 none.
+struct Place {
+  std::int16_t Col = 0;
+  std::int16_t Row = 0;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+constexpr int kCardWidth = 55;
+constexpr int kCardHeight = 80;
+constexpr int kRowPitch = 85;
+constexpr int kReserveStep = 18;
+
+std::int16_t ColumnWidth(int clientWidth);
+
+// The anchor (Col * w, Row * 85) of a grid place; card positions hang off it.
+Point Anchor(int clientWidth, int col, int row);
+// Base card of a run, last card of a stack.
+Point BasePosition(int clientWidth, int col, int row);
+// The face of a stack's turned card beside its backs, 13 pixels right.
+Point OverlapPosition(int clientWidth, int col, int row);
+// The back of stack card i (1..6); every two cards up one pixel right and down.
+Point StackPosition(int clientWidth, int col, int row, int i);
+// The i-th drawing (1, 2, ...) of a run's Top card, thickening down-right.
+Point RunPosition(int clientWidth, int col, int row, int i);
+// Reserve card i (1..ReserveCount), each 18 pixels below the one before.
+Point ReservePosition(int clientWidth, int i);
+
+// 70 x 80: the base card's area and a 15-pixel strip to its right.
+Rect EmptyPlaceRect(int clientWidth, int col, int row);
+// 56 x 336 at the reserve column's left edge, rows 2 to 337.
+Rect ReserveClearRect(int clientWidth);
+// 52 x 80 centred on (cx, cy).
+Rect DragRect(int cx, int cy);
+
+// The place a click point hits, for the given client width and reserve size.
+Place HitTest(int x, int y, int clientWidth, int reserveCount);
+
+// What the click point needs of the window: the pointer in screen
+// coordinates and the main window's outer frame.
+struct ClickGeometry {
+  int cursorX = 0;
+  int cursorY = 0;
+  int Left = 0;          // screen position of the outer top-left corner
+  int Top = 0;
+  int Height = 0;        // outer height: frame, caption and menu bar included
+  int ClientHeight = 0;
+};
+
+// The click point, measured from the window's outer corner (so it lies the
+// left frame's width right of the client position, and the bottom frame's
+// height below it) and compared with the client layout without correction.
+Point ClickPoint(const ClickGeometry& g);
+
+}  // namespace corvale

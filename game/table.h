@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/card.h"
+
+namespace corvale {
+
+// One place of the four-by-four grid. A build pile or court cell holds one
+// run by its end cards (Base lowest, Top highest, same suit); a stack pile
+// holds up to six cards, Cards[TopIndex] on top, TopIndex 7 once used up.
+struct TPile {
+  TCard Top;
+  TCard Base;
+  bool IsStack = false;
+  bool FaceUp = false;
+  bool Empty = false;
+  bool Outline = false;
+  Array1<TCard, 1, 6> Cards;
+  std::int8_t TopIndex = 0;
+
+  friend bool operator==(const TPile&, const TPile&) = default;
+};
+
+using TArena = Array1<Array1<TPile, 1, 4>, 1, 4>;  // Arena[Col][Row]
+using TDeck = Array1<TCard, 1, 52>;
+
+constexpr int kReserveColumn = 5;
+constexpr int kFullReserve = 16;
+
+// The whole table of the one running game. Value-initialised it is the
+// state before the first deal: every flag false, every card the zero card.
+//
+// Cards are held by value in these fixed arrays, so nothing is allocated
+// per card: a slot "gets its cell" simply by being written.
+struct TableState {
+  TArena Arena;
+  TDeck Deck;                     // Deck[1..ReserveCount] is the reserve, top first
+  std::int16_t ReserveCount = 0;  // 0 to 16
+  std::int32_t Score = 0;         // may dip below 0 within a click
+
+  TPile& At(int col, int row) { return Arena[col][row]; }
+  const TPile& At(int col, int row) const { return Arena[col][row]; }
+};
+
+// The fixed kind of each grid position.
+enum class PlaceKind { NoPlace, CourtCell, BuildPile, StackPile, Reserve };
+
+constexpr PlaceKind KindOf(int col, int row) {
+  if (col == kReserveColumn) return PlaceKind::Reserve;
+  if (col < 1 || col > 4 || row < 1 || row > 4) return PlaceKind::NoPlace;
+  const bool outer = col == 1 || col == 4;
+  if (row == 1) return outer ? PlaceKind::CourtCell : PlaceKind::NoPlace;
+  return outer ? PlaceKind::BuildPile : PlaceKind::StackPile;
+}
+
+}  // namespace corvale
