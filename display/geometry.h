@@ -2,28 +2,13 @@
 
 #include <cstdint>
 
+#include "platform/rect.h"
+
 namespace corvale {
 
 // Where everything lies in the main window's client area. Every position is
 // computed afresh from the client width; nothing depends on the height.
 // All values and arithmetic are 16-bit signed, divisions truncate toward 0.
-
-struct Point {
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-// Right and bottom are exclusive: the pixels run left..right-1, top..bottom-1.
-struct Rect {
-  std::int16_t left = 0;
-  std::int16_t top = 0;
-  std::int16_t right = 0;
-  std::int16_t bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // A place hit by a click: Col 1-4 grid, 5 reserve, 0 none; Row 1-4 in the
 // grid, the position in the reserve, 0 none.

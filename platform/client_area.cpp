@@ -1,0 +1,121 @@
+#include "platform/client_area.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+namespace corvale {
+namespace {
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+Rect DragRectAt(Point c) {
+  return Rect{static_cast<std::int16_t>(c.x - 26), static_cast<std::int16_t>(c.y - 40),
+              static_cast<std::int16_t>(c.x + 26), static_cast<std::int16_t>(c.y + 40)};
+}
+
+}  // namespace
+
+QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect) {
+  QImage pixels = picture.copy(area);
+  TCanvas canvas(&pixels);
+  canvas.Pen = TPen{clBlack, TPenMode::pmNotXor};
+  canvas.Brush.Color = clGreen;
+  canvas.Rectangle(rect.left - area.left(), rect.top - area.top(), rect.right - area.left(),
+                   rect.bottom - area.top());
+  return pixels;
+}
+
+ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent), events_(events) {
+  // Every pixel comes from the retained picture: no background to erase.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  Canvas().SetDamageListener([this](const Rect& r) { update(ToQRect(r)); });
+}
+
+int ClientArea::ClientWidth() const { return std::min(width(), 32767); }
+
+void ClientArea::ShowDragRect(int cx, int cy) {
+  const QRect old = DragBounds();
+  dragCentre_ = Point{static_cast<std::int16_t>(cx), static_cast<std::int16_t>(cy)};
+  update(old);
+  update(DragBounds());
+}
+
+void ClientArea::HideDragRect() {
+  if (!dragCentre_) return;
+  update(DragBounds());
+  dragCentre_.reset();
+}
+
+QRect ClientArea::DragBounds() const {
+  if (!dragCentre_) return {};
+  return ToQRect(DragRectAt(*dragCentre_)) & rect();
+}
+
+QImage ClientArea::DragPixels(const QRect& area) const {
+  return NotXorRectangle(surface_.Image(), area, DragRectAt(*dragCentre_));
+}
+
+QImage ClientArea::Composed() const {
+  QImage picture = surface_.Image().copy();
+  const QRect bounds = DragBounds() & picture.rect();
+  if (!bounds.isEmpty()) {
+    QPainter painter(&picture);
+    painter.drawImage(bounds.topLeft(), DragPixels(bounds));
+  }
+  return picture;
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Scaled pictures (a device pixel ratio above 1) keep hard pixel edges.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QImage& picture = surface_.Image();
+  for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
+  const QRect bounds = DragBounds() & event->rect();
+  if (!bounds.isEmpty()) painter.drawImage(bounds, DragPixels(bounds));
+}
+
+void ClientArea::resizeEvent(QResizeEvent*) {
+  surface_.SetSize(width(), height());
+  events_.ClientResize();
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) leftPressed_ = true;
+}
+
+// The second press of a double-click is a press like any other: each click
+// of a fast double-click is one click.
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !leftPressed_) return;
+  leftPressed_ = false;
+  // A click is a press and a release on the table; a release that ends a
+  // press made elsewhere (on a dialog that just closed) is not one.
+  if (rect().contains(event->position().toPoint())) events_.ClientClick();
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event) {
+  const QPointF p = event->position();
+  events_.ClientMouseMove(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+void ClientArea::keyPressEvent(QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  for (QChar c : text) events_.ClientKey(c);
+}
+
+}  // namespace corvale

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+#include "platform/canvas.h"
+
+namespace corvale {
+
+// What the client area reports to the window that owns it.
+class ClientEvents {
+ public:
+  virtual ~ClientEvents() = default;
+  virtual void ClientClick() = 0;                   // a left-button click
+  virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement, client coordinates
+  virtual void ClientKey(QChar character) = 0;      // a character key
+  virtual void ClientResize() = 0;                  // the surface has the new size
+};
+
+// The main window's client area. It shows a retained 32-bit picture that
+// the game draws on through Canvas(), so the window system can always
+// repaint it, and above that picture an optional not-xor rectangle that
+// never changes the picture itself.
+class ClientArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  ClientArea(ClientEvents& events, QWidget* parent);
+
+  TCanvas& Canvas() { return surface_.Canvas(); }
+  const QImage& Picture() const { return surface_.Image(); }
+  int ClientWidth() const;
+  int ClientHeight() const { return height(); }
+
+  // The drag rectangle: 52 x 80 centred on (cx, cy), its frame the
+  // complement of the picture under it and its interior not(green xor
+  // picture), as drawing it with a black pen, a green brush and the pen
+  // mode pmNotXor would give.
+  void ShowDragRect(int cx, int cy);
+  void HideDragRect();
+  std::optional<Point> DragCentre() const { return dragCentre_; }
+
+  // The picture as the window shows it, the drag rectangle included.
+  QImage Composed() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QRect DragBounds() const;
+  QImage DragPixels(const QRect& area) const;
+
+  ClientEvents& events_;
+  TBitmap surface_;
+  std::optional<Point> dragCentre_;
+  bool leftPressed_ = false;
+};
+
+// The overlay's pixels for `area` of `picture`: what a not-xor rectangle
+// `rect` (black pen, table-green brush) drawn over it would leave.
+QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect);
+
+}  // namespace corvale

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace corvale {
+
+// A panel: a coloured area with a one-pixel raised bevel and a one-line
+// caption, standing on its own over whatever lies beneath it. Mouse input
+// on it stays on it.
+class TPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPanel(QWidget* parent);
+
+  void SetCaption(const QString& caption);
+  const QString& Caption() const { return caption_; }
+  void SetAlignment(Qt::Alignment alignment);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QString caption_;
+  Qt::Alignment alignment_ = Qt::AlignCenter;
+};
+
+}  // namespace corvale

@@ -1,0 +1,129 @@
+#include "platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "platform/application.h"
+
+namespace corvale {
+namespace {
+
+// A small box: an optional icon beside the text, buttons below, fixed size.
+class Box : public QDialog {
+ public:
+  Box(const QString& title, const QString& text, QStyle::StandardPixmap icon, bool withIcon)
+      : QDialog(QApplication::activeWindow()) {
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    auto* outer = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    if (withIcon) {
+      auto* picture = new QLabel(this);
+      const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+      picture->setPixmap(style()->standardIcon(icon, nullptr, this).pixmap(side, side));
+      picture->setAlignment(Qt::AlignTop);
+      row->addWidget(picture);
+    }
+    label_ = new QLabel(text, this);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(text.size() > 80);
+    row->addWidget(label_, 1);
+    outer->addLayout(row);
+    buttons_ = new QDialogButtonBox(this);
+    buttons_->setCenterButtons(true);
+    outer->addWidget(buttons_);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+  }
+
+  QDialogButtonBox* Buttons() { return buttons_; }
+  QVBoxLayout* Layout() { return static_cast<QVBoxLayout*>(layout()); }
+
+  int Run() {
+    adjustSize();
+    CentreOnScreen(*this);
+    return exec();
+  }
+
+ private:
+  QLabel* label_;
+  QDialogButtonBox* buttons_;
+};
+
+}  // namespace
+
+void CentreOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->geometry();
+  window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+}
+
+void QtDialogs::ShowMessage(const QString& text) {
+  Box box(ExecutableFileName(), text, QStyle::SP_MessageBoxInformation, false);
+  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
+  box.Run();
+}
+
+QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+  Box box(caption, prompt, QStyle::SP_MessageBoxQuestion, false);
+  auto* edit = new QLineEdit(defaultText, &box);
+  edit->setMaxLength(255);
+  edit->selectAll();
+  box.Layout()->insertWidget(1, edit);
+  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
+  box.Buttons()->addButton(QDialogButtonBox::Cancel);
+  edit->setFocus();
+  return box.Run() == QDialog::Accepted ? edit->text() : defaultText;
+}
+
+void QtDialogs::ShowModal(QDialog& form) {
+  CentreOnScreen(form);
+  form.exec();
+}
+
+void QtDialogs::ErrorBox(const QString& text) {
+  Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxCritical, true);
+  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
+  box.Run();
+}
+
+bool QtDialogs::OpenFile(OpenFileRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setFileMode(request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilter(request.Filter);
+  // Name filters match in any case: "*.bmp" also shows PICTURE.BMP.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (!request.FileName.isEmpty()) dialog.selectFile(request.FileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.FileName = dialog.selectedFiles().first();
+  return true;
+}
+
+bool QtDialogs::AskYesNo(const QString& text) {
+  Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxQuestion, true);
+  box.Buttons()->addButton(QDialogButtonBox::Yes);
+  box.Buttons()->addButton(QDialogButtonBox::No)->setDefault(true);
+  bool yes = false;
+  QObject::connect(box.Buttons(), &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+    yes = box.Buttons()->standardButton(button) == QDialogButtonBox::Yes;
+  });
+  box.Run();
+  return yes;
+}
+
+}  // namespace corvale

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+class QWidget;
+
+namespace corvale {
+
+// The dialogs of the running game, as real modal Qt windows. Each box is
+// parented to the active window, so it stays above it and blocks it.
+class QtDialogs final : public Dialogs {
+ public:
+  void ShowMessage(const QString& text) override;
+  QString InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override;
+  void ShowModal(QDialog& form) override;
+  void ErrorBox(const QString& text) override;
+  bool OpenFile(OpenFileRequest& request) override;
+  bool AskYesNo(const QString& text) override;
+};
+
+// Moves a window so that it stands centred on the screen it is on.
+void CentreOnScreen(QWidget& window);
+
+}  // namespace corvale

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "display/drawing.h"
+#include "display/geometry.h"
+#include "game/deal.h"
+#include "tests/support/image_print.h"
+
+namespace corvale {
+namespace {
+
+constexpr int kWidth = 640;
+
+// The window's surface as drawing sees it.
+class FakeWindow : public DrawingTarget {
+ public:
+  FakeWindow() {
+    surface.SetSize(kWidth, 480);
+    surface.Canvas().Fill(clWhite);
+    surface.Canvas().Brush.Color = clGreen;  // the form's colour
+  }
+  TCanvas& Canvas() override { return surface.Canvas(); }
+  int ClientWidth() const override { return kWidth; }
+  void Repaint() override {
+    ++repaints;
+    surface.Canvas().Fill(clGreen);
+  }
+  TBitmap surface;
+  int repaints = 0;
+};
+
+class Drawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pictures.LoadBuiltIn();
+    blank = pictures.BlankImage.Image().copy();
+    back = pictures.FaceImage.Image().copy();
+  }
+
+  TColor At(int x, int y) { return window.surface.Canvas().Pixel(x, y); }
+  QImage Region(Point p, int w = kCardWidth, int h = kCardHeight) {
+    return window.surface.Image().copy(p.x, p.y, w, h);
+  }
+  QImage Face(TCard card) { return drawing.GetBitmap(card).Image().copy(); }
+  // A card image equal to `expected` stands with its top-left corner at p.
+  void ExpectCardAt(Point p, const QImage& expected) {
+    EXPECT_EQ(Region(p), expected) << p.x << "," << p.y << ": " << FirstDifference(Region(p), expected);
+  }
+
+  FakeWindow window;
+  Pictures pictures;
+  TableState table;
+  TableDrawing drawing{window, pictures, table};
+  QImage blank, back;
+};
+
+TEST_F(Drawing, ComposedFaceHasGlyphAndPipOnTheBlankFace) {
+  const QImage numpic = pictures.NumPic.Image();
+  const QImage heart = pictures.Image2.Image();
+  const QImage spade = pictures.Image1.Image();
+  Face(TCard{kSpade, 3});  // something to be replaced
+  const QImage queen = Face(TCard{kHeart, 12});
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 55; ++x) {
+      QRgb expected = blank.pixel(x, y);
+      if (x >= 2 && x < 9 && y >= 2 && y < 13) expected = numpic.pixel(7 * 12 - 7 + x - 2, 11 + y - 2);
+      if (x >= 1 && x < 8 && y >= 14 && y < 22) expected = heart.pixel(x - 1, y - 14);
+      ASSERT_EQ(queen.pixel(x, y), expected) << x << "," << y;
+    }
+  }
+  // A black suit takes the black glyph row.
+  const QImage ace = Face(TCard{kSpade, kAce});
+  EXPECT_EQ(ace.copy(2, 2, 7, 11), numpic.copy(0, 0, 7, 11));
+  EXPECT_EQ(ace.copy(1, 14, 7, 8), spade);
+}
+
+TEST_F(Drawing, ZeroCardIsTheBlankFace) {
+  Face(TCard{kClub, 10});
+  EXPECT_EQ(Face(TCard{}).copy(2, 2, 7, 11), blank.copy(2, 2, 7, 11));
+}
+
+TEST_F(Drawing, DealtStackShowsSixBacksSteppingDownRight) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  drawing.ArenaUpdate();
+  const Point base = BasePosition(kWidth, 2, 3);
+  // The uppermost back (card 1) lies three pixels right of and below the lowest.
+  ExpectCardAt(StackPosition(kWidth, 2, 3, 1), back);
+  EXPECT_EQ(StackPosition(kWidth, 2, 3, 1), (Point{static_cast<std::int16_t>(base.x + 3), static_cast<std::int16_t>(base.y + 3)}));
+  // The left edges of the staircase: each is the black frame of a lower back.
+  for (int step = 0; step < 3; ++step) EXPECT_EQ(At(base.x + step, base.y + 40), clBlack) << step;
+  EXPECT_EQ(At(base.x - 1, base.y + 40), clGreen);
+}
+
+TEST_F(Drawing, TurnedStackShowsItsTopFaceBesideTheBacks) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  drawing.ArenaUpdate();
+  TPile& pile = table.At(3, 2);
+  pile.TopIndex = 3;
+  pile.FaceUp = true;
+  window.Repaint();  // the full stack drawn before would still show above
+  drawing.UpdatePile(3, 2);
+  ExpectCardAt(OverlapPosition(kWidth, 3, 2), Face(pile.Cards[3]));
+  // The back of card 3 is uppermost among the backs: its left column shows.
+  EXPECT_EQ(Region(StackPosition(kWidth, 3, 2, 3), 11, 80), back.copy(0, 0, 11, 80));
+
+  // One card left: that card alone at the base position, face or back.
+  window.Repaint();
+  pile.TopIndex = 6;
+  drawing.UpdatePile(3, 2);
+  ExpectCardAt(BasePosition(kWidth, 3, 2), Face(pile.Cards[6]));
+  EXPECT_EQ(At(BasePosition(kWidth, 3, 2).x + 55, BasePosition(kWidth, 3, 2).y + 10), clGreen);
+  pile.FaceUp = false;
+  drawing.UpdatePile(3, 2);
+  ExpectCardAt(BasePosition(kWidth, 3, 2), back);
+}
+
+TEST_F(Drawing, RunDrawsItsTopOncePerCard) {
+  window.Repaint();
+  TPile& pile = table.At(1, 3);
+  pile = TPile{};
+  pile.Base = TCard{kClub, 5};
+  pile.Top = TCard{kClub, 9};
+  drawing.UpdatePile(1, 3);
+  const Point base = BasePosition(kWidth, 1, 3);
+  const Point overlap = OverlapPosition(kWidth, 1, 3);
+  const QImage top = Face(pile.Top);
+  // The last of the five drawings lies two pixels right of and below the overlap position.
+  ExpectCardAt(RunPosition(kWidth, 1, 3, 5), top);
+  EXPECT_EQ(RunPosition(kWidth, 1, 3, 5), (Point{static_cast<std::int16_t>(overlap.x + 2), static_cast<std::int16_t>(overlap.y + 2)}));
+  // The base card's glyph and pip stay visible in the 13 pixels left of the run.
+  EXPECT_EQ(Region(base, 13, 80), Face(pile.Base).copy(0, 0, 13, 80));
+  // A single card: only the base position.
+  window.Repaint();
+  pile.Top = pile.Base;
+  drawing.UpdatePile(1, 3);
+  ExpectCardAt(base, Face(pile.Base));
+  EXPECT_EQ(At(base.x + 56, base.y + 40), clGreen);
+}
+
+TEST_F(Drawing, EmptyPlaceIsAFramedGreenRectangleAndNoPlacesAreNeverDrawn) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  window.surface.Canvas().Fill(clWhite);
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row) drawing.UpdatePile(col, row);
+  const Rect r = EmptyPlaceRect(kWidth, 4, 2);
+  EXPECT_EQ(r.Width(), 70);
+  EXPECT_EQ(r.Height(), 80);
+  for (int y = r.top - 1; y <= r.bottom; ++y) {
+    for (int x = r.left - 1; x <= r.right; ++x) {
+      const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      const bool frame = inside && (x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1);
+      ASSERT_EQ(At(x, y), frame ? clBlack : inside ? clGreen : clWhite) << x << "," << y;
+    }
+  }
+  // (2,1) and (3,1) have no outline: the white under them was not touched.
+  for (int col : {2, 3}) {
+    const Rect none = EmptyPlaceRect(kWidth, col, 1);
+    for (int y = none.top; y < none.bottom; ++y)
+      for (int x = none.left; x < none.right; ++x) ASSERT_EQ(At(x, y), clWhite) << col;
+  }
+}
+
+TEST_F(Drawing, TableBeforeTheFirstDealShowsSixteenBlankFaces) {
+  drawing.ArenaUpdate();
+  EXPECT_EQ(window.repaints, 1);
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row) ExpectCardAt(BasePosition(kWidth, col, row), blank);
+  // The reserve column is cleared and shows no card.
+  const Rect r = ReserveClearRect(kWidth);
+  for (int y = 0; y < 480; ++y)
+    for (int x = r.left; x < kWidth; ++x) ASSERT_EQ(At(x, y), clGreen) << x << "," << y;
+}
+
+TEST_F(Drawing, FullReserveShowsTheTop18RowsOfEachCardButTheLast) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  drawing.ArenaUpdate();
+  for (int i = 1; i <= 16; ++i) {
+    const Point at = ReservePosition(kWidth, i);
+    const QImage face = Face(table.Deck[i]);
+    const int rows = i < 16 ? 18 : 80;
+    EXPECT_EQ(Region(at, 55, rows), face.copy(0, 0, 55, rows)) << i;
+  }
+  EXPECT_EQ(ReservePosition(kWidth, 16).y + 79, 351);
+}
+
+TEST_F(Drawing, ShrinkingReserveLeavesTheOldLastCardsLowRows) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  drawing.ArenaUpdate();
+  const Point last = ReservePosition(kWidth, 16);
+  const QImage lowRows = Region(Point{last.x, 338}, 55, 14);
+  table.ReserveCount = 15;
+  drawing.UpdatePile(5, 1);
+  EXPECT_EQ(Region(Point{last.x, 338}, 55, 14), lowRows);  // rows 338..351 stay
+  const Point fifteenth = ReservePosition(kWidth, 15);
+  ExpectCardAt(fifteenth, Face(table.Deck[15]));
+  // Below the new last card, down to row 337, the column is bare table.
+  for (int y = fifteenth.y + 80; y < 338; ++y)
+    for (int x = last.x; x < last.x + 56; ++x) ASSERT_EQ(At(x, y), clGreen) << x << "," << y;
+}
+
+TEST_F(Drawing, RunLeavingAPlaceLeavesItsLowestAndRightmostDrawings) {
+  window.Repaint();
+  TPile& pile = table.At(4, 3);
+  pile = TPile{};
+  pile.Outline = true;
+  pile.Base = TCard{kDiamond, 2};
+  pile.Top = TCard{kDiamond, 7};  // six cards: n div 2 = 3
+  drawing.UpdatePile(4, 3);
+  const QImage before = window.surface.Image().copy();
+  pile.Empty = true;
+  drawing.UpdatePile(4, 3);
+  const Rect r = EmptyPlaceRect(kWidth, 4, 3);
+  // Rows below the rectangle and the column right of it keep the old drawing.
+  for (int y = r.bottom; y < r.bottom + 3; ++y)
+    for (int x = r.left + 14; x < r.right + 1; ++x)
+      ASSERT_EQ(window.surface.Image().pixel(x, y), before.pixel(x, y)) << x << "," << y;
+  EXPECT_NE(At(r.right, r.top + 40), clGreen);
+  EXPECT_EQ(At(r.right + 1, r.top + 40), clGreen);
+}
+
+}  // namespace
+}  // namespace corvale
