@@ -1,0 +1,174 @@
+#include "game/moves.h"
+
+#include <limits>
+
+namespace corvale {
+namespace {
+
+constexpr bool IsMiddleColumn(int col) { return col == 2 || col == 3; }
+
+constexpr bool IsJackOrHigher(TCard card) { return card.Rank > kTen; }
+
+// The hand continues the run whose highest card is `top`.
+constexpr bool Extends(TCard top, const THand& hand) {
+  return top.Suit == hand.HandBase.Suit && hand.HandBase.Rank - 1 == top.Rank;
+}
+
+}  // namespace
+
+void AddScore(std::int32_t& score, std::int32_t points) {
+  const std::int64_t sum = std::int64_t{score} + points;
+  constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+  score = static_cast<std::int32_t>(sum < lo ? lo : sum > hi ? hi : sum);
+}
+
+void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+  if (col == kReserveColumn) {
+    hand.HandBase = hand.HandTop = table.Deck[row];
+    hand.SrcCol = kReserveColumn;
+    hand.SrcRow = static_cast<std::int16_t>(row);
+    hand.Dragging = true;
+    return;
+  }
+  TPile& pile = table.At(col, row);
+  if (pile.Empty) return;
+  if (IsMiddleColumn(col) && !pile.FaceUp) {
+    // A face-down top card is turned instead of picked up.
+    pile.FaceUp = true;
+    AddScore(table.Score, 5);
+    window.UpdatePile(col, row);
+    return;
+  }
+  hand.SrcCol = static_cast<std::int16_t>(col);
+  hand.SrcRow = static_cast<std::int16_t>(row);
+  hand.Dragging = true;
+  if (pile.IsStack) {
+    hand.HandBase = hand.HandTop = pile.Cards[pile.TopIndex];
+  } else {
+    hand.HandBase = pile.Base;
+    hand.HandTop = pile.Top;
+  }
+}
+
+bool PutDown(TableState& table, const THand& hand, int col, int row) {
+  switch (KindOf(col, row)) {
+    case PlaceKind::CourtCell: {
+      if (!IsJackOrHigher(hand.HandBase)) return false;
+      TPile& cell = table.At(col, row);
+      bool taken = false;
+      if (cell.Empty) {
+        cell.Empty = false;
+        cell.Base = hand.HandBase;
+        cell.Top = hand.HandTop;
+        taken = true;
+      } else if (Extends(cell.Top, hand)) {
+        cell.Top = hand.HandTop;
+        taken = true;
+      }
+      // The charge applies whether or not the cell takes the hand.
+      AddScore(table.Score, -10);
+      return taken;
+    }
+    case PlaceKind::BuildPile: {
+      TPile& pile = table.At(col, row);
+      if (pile.Empty) {
+        pile.Empty = false;
+        pile.Base = hand.HandBase;
+        pile.Top = hand.HandTop;
+        return true;
+      }
+      if (!Extends(pile.Top, hand)) return false;
+      pile.Top = hand.HandTop;
+      if (pile.Base.Rank == kAce && hand.HandTop.Rank == kKing) {
+        // Ace to King is complete: its cards leave the game.
+        pile.Empty = true;
+        AddScore(table.Score, 30);
+      }
+      return true;
+    }
+    case PlaceKind::StackPile: {
+      TPile& pile = table.At(col, row);
+      if (!pile.Empty || hand.HandBase.Rank != hand.HandTop.Rank || !IsJackOrHigher(hand.HandBase)) return false;
+      pile.TopIndex = 6;
+      pile.Cards[6] = hand.HandBase;
+      pile.FaceUp = true;
+      pile.Empty = false;
+      return true;
+    }
+    case PlaceKind::NoPlace:
+    case PlaceKind::Reserve:
+      return false;
+  }
+  return false;
+}
+
+void UpdateSource(TableState& table, const THand& hand, int targetCol) {
+  if (hand.SrcCol == kReserveColumn) {
+    for (int i = hand.SrcRow; i < table.ReserveCount; ++i) table.Deck[i] = table.Deck[i + 1];
+    --table.ReserveCount;
+    return;
+  }
+  TPile& source = table.At(hand.SrcCol, hand.SrcRow);
+  if (source.IsStack) {
+    source.FaceUp = false;  // the next card lies face down
+    if (!IsMiddleColumn(targetCol)) AddScore(table.Score, 5);
+    ++source.TopIndex;
+    source.Empty = source.TopIndex == 7;
+  } else {
+    source.Empty = true;  // the whole run left
+  }
+}
+
+bool IsWon(const TableState& table) {
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 2; row <= 4; ++row)
+      if (!table.At(col, row).Empty) return false;
+  return true;
+}
+
+void Click(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+  if (col <= 0 || row <= 0 || KindOf(col, row) == PlaceKind::NoPlace) {
+    hand.Dragging = false;
+  } else if (!hand.Dragging) {
+    PickUp(table, hand, col, row, window);
+  } else {
+    hand.Dragging = false;
+    const bool taken = PutDown(table, hand, col, row);
+    if (taken && (col != hand.SrcCol || row != hand.SrcRow)) {
+      window.UpdatePile(col, row);
+      UpdateSource(table, hand, col);
+      window.UpdatePile(hand.SrcCol, hand.SrcRow);
+    }
+  }
+  // The winning click deals the next game before it goes on.
+  if (IsWon(table)) window.EndGame(true);
+  hand.DragShown = false;
+  if (table.Score < 0) table.Score = 0;
+}
+
+void PressKey(TableState& table, char32_t key, GameWindow& window) {
+  if (key != U'f') return;
+  for (int col = 1; col <= 4; ++col) {
+    for (int row = 1; row <= 4; ++row) {
+      table.At(col, row).FaceUp = true;
+      AddScore(table.Score, 5);
+      window.UpdatePile(col, row);
+    }
+  }
+}
+
+bool TrackPointer(THand& hand, int x, int y) {
+  if (!hand.Dragging) return false;
+  hand.LastX = static_cast<std::int16_t>(x);
+  hand.LastY = static_cast<std::int16_t>(y);
+  hand.DragShown = true;
+  return true;
+}
+
+void DropHand(THand& hand) {
+  hand.Dragging = false;
+  hand.DragShown = false;
+}
+
+}  // namespace corvale

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/table.h"
+
+namespace corvale {
+
+// The hand: a copy of one card or one run picked up with a click. Picking
+// up takes nothing from the place; it keeps its cards until a put-down
+// succeeds.
+struct THand {
+  bool Dragging = false;
+  TCard HandBase;           // the lowest card of the hand
+  TCard HandTop;            // the highest; equal to HandBase for one card
+  std::int16_t SrcCol = 0;  // 1-4, or 5 for the reserve
+  std::int16_t SrcRow = 0;  // 1-4, or the position in the reserve
+  // The drag rectangle: its centre, and whether it is on the window. It is
+  // shown from the first pointer movement after a pick-up until the next
+  // click or deal.
+  std::int16_t LastX = 0;
+  std::int16_t LastY = 0;
+  bool DragShown = false;
+};
+
+// What the move rules need of the window.
+class GameWindow {
+ public:
+  virtual ~GameWindow() = default;
+  // Redraws one grid place, or the whole reserve for Col 5.
+  virtual void UpdatePile(int col, int row) = 0;
+  // Reports the game that just ended and deals the next one.
+  virtual void EndGame(bool won) = 0;
+};
+
+// Adds to the running score, saturating at the ends of the 32-bit range
+// (a score that has climbed to the top stays there; it never wraps).
+void AddScore(std::int32_t& score, std::int32_t points);
+
+// A click on a place (Col 0 or Row 0: nothing was hit): pick up, turn,
+// or put down; then the win test, which ends a won game through the
+// window, and the floor of the score at 0.
+void Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
+
+// The pick-up rules for a click while idle.
+void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window);
+// The put-down rules for the target place: true when it took the hand.
+// A court cell charges 10 for any Jack, Queen or King put down on it.
+bool PutDown(TableState& table, const THand& hand, int col, int row);
+// What happens to the place the hand came from once the hand has moved.
+void UpdateSource(TableState& table, const THand& hand, int targetCol);
+
+// True when the twelve places of rows 2 to 4 are all empty.
+bool IsWon(const TableState& table);
+
+// The key "f": every grid place turns face up, 5 points each.
+void PressKey(TableState& table, char32_t key, GameWindow& window);
+
+// Pointer movement: while a hand is held, the drag rectangle moves to
+// (x, y). True when the rectangle is to be shown there.
+bool TrackPointer(THand& hand, int x, int y);
+
+// Drops a held hand and its drag rectangle (a new deal does this: a hand
+// from the old game would duplicate or lose cards on the new table).
+void DropHand(THand& hand);
+
+}  // namespace corvale

@@ -1,0 +1,64 @@
+#include "scores/highscores.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace corvale {
+
+ShortString ShortString::From(std::string_view text) {
+  ShortString s;
+  s.Length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), s.Chars.size()));
+  std::copy_n(text.begin(), s.Length, s.Chars.begin());
+  return s;
+}
+
+void SetDefaults(TScores& scores) {
+  for (THighScore& entry : scores) entry = THighScore{ShortString::From(kDefaultName), 0};
+}
+
+bool Qualifies(const TScores& scores, std::int32_t score) {
+  return std::int32_t{scores[10].Score} <= score;
+}
+
+void InsertHighScore(TScores& scores, const ShortString& name, std::int32_t score) {
+  // The low 16 bits, read as signed: well defined since C++20.
+  const THighScore entry{name, static_cast<std::int16_t>(score)};
+  scores[10] = entry;
+  for (int i = 9; i >= 1; --i) {
+    if (std::int32_t{scores[i].Score} <= score) {
+      scores[i + 1] = scores[i];
+      scores[i] = entry;
+    }
+  }
+}
+
+std::vector<std::string> HighScoreLines(const TScores& scores) {
+  std::vector<std::string> lines;
+  for (const THighScore& entry : scores) {
+    std::string line(entry.Name.View());
+    line += "    ";
+    line += std::to_string(entry.Score);
+    if (line.size() > 255) line.resize(255);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string EndGameMessage(bool won, std::int32_t score, bool newBest) {
+  std::string message;
+  if (won) message += "Good job!  ";
+  message += "You scored " + std::to_string(score) + ".";
+  if (newBest) message += "  You got a new personal best.";
+  return message;
+}
+
+bool IsNewPersonalBest(std::string_view label, std::int32_t score) {
+  if (label.empty()) return false;
+  std::int32_t best = 0;
+  const auto [end, error] = std::from_chars(label.data(), label.data() + label.size(), best);
+  // The label only ever holds a number written at a game's end.
+  if (error != std::errc() || end != label.data() + label.size()) return false;
+  return best < score;
+}
+
+}  // namespace corvale

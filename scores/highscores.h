@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/card.h"
+
+namespace corvale {
+
+// A text of at most 255 single-byte characters, held as a length byte and
+// room for 255 characters: the layout of the data files.
+struct ShortString {
+  std::uint8_t Length = 0;
+  std::array<char, 255> Chars{};
+
+  // The text, cut at 255 characters; the bytes after it are zero.
+  static ShortString From(std::string_view text);
+  std::string_view View() const { return std::string_view(Chars.data(), Length); }
+
+  friend bool operator==(const ShortString&, const ShortString&) = default;
+};
+
+// One entry of the table of the ten best scores.
+struct THighScore {
+  ShortString Name;
+  std::int16_t Score = 0;
+
+  friend bool operator==(const THighScore&, const THighScore&) = default;
+};
+
+using TScores = Array1<THighScore, 1, 10>;  // entry 1 is the best
+
+inline constexpr std::string_view kDefaultName = "Knock Me Off!";
+
+// Every entry "Knock Me Off!" with score 0.
+void SetDefaults(TScores& scores);
+
+// A running score equal to or above the tenth entry's earns a place.
+bool Qualifies(const TScores& scores, std::int32_t score);
+
+// Puts the new entry into entry 10 and moves it up over every entry whose
+// score is equal to or below the running score (all nine steps, no early
+// stop). The entry stores the low 16 bits of the running score.
+void InsertHighScore(TScores& scores, const ShortString& name, std::int32_t score);
+
+// "Name    Score" for each entry, cut at 255 characters (8-bit text).
+std::vector<std::string> HighScoreLines(const TScores& scores);
+
+// The message at the end of a game.
+std::string EndGameMessage(bool won, std::int32_t score, bool newBest);
+
+// True when the personal best shown in `label` (a decimal number, or
+// empty) is below the running score. An equal score is not a new best.
+bool IsNewPersonalBest(std::string_view label, std::int32_t score);
+
+}  // namespace corvale
