@@ -21,18 +21,40 @@ void TPanel::SetAlignment(Qt::Alignment alignment) {
   update();
 }
 
-void TPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  const QRect r = rect();
-  // Raised bevel: light along the top and left, shadow along the bottom and right.
-  painter.setPen(QColor(255, 255, 255));
+void TPanel::SetBevels(Bevel outer, Bevel inner) {
+  outer_ = outer;
+  inner_ = inner;
+  update();
+}
+
+namespace {
+
+// A raised ring is light along the top and left and shadowed along the
+// bottom and right; a lowered one the other way round.
+void DrawBevel(QPainter& painter, const QRect& r, TPanel::Bevel bevel) {
+  if (bevel == TPanel::Bevel::None) return;
+  const QColor light(255, 255, 255), shadow(128, 128, 128);
+  const bool raised = bevel == TPanel::Bevel::Raised;
+  painter.setPen(raised ? light : shadow);
   painter.drawLine(r.topLeft(), r.topRight());
   painter.drawLine(r.topLeft(), r.bottomLeft());
-  painter.setPen(QColor(128, 128, 128));
+  painter.setPen(raised ? shadow : light);
   painter.drawLine(r.bottomLeft(), r.bottomRight());
   painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+}  // namespace
+
+void TPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QRect r = rect();
+  DrawBevel(painter, r, outer_);
+  if (outer_ != Bevel::None) r.adjust(1, 1, -1, -1);
+  DrawBevel(painter, r, inner_);
+  if (inner_ != Bevel::None) r.adjust(1, 1, -1, -1);
+  if (caption_.isEmpty()) return;
   painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(r.adjusted(2, 1, -3, -1), static_cast<int>(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine,
+  painter.drawText(r.adjusted(1, 0, -2, 0), static_cast<int>(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine,
                    caption_);
 }
 

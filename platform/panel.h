@@ -4,18 +4,22 @@
 
 namespace corvale {
 
-// A panel: a coloured area with a one-pixel raised bevel and a one-line
+// A panel: a coloured area with one-pixel bevels and a one-line
 // caption, standing on its own over whatever lies beneath it. Mouse input
 // on it stays on it.
 class TPanel : public QWidget {
   Q_OBJECT
 
  public:
+  enum class Bevel { None, Raised, Lowered };
+
   explicit TPanel(QWidget* parent);
 
   void SetCaption(const QString& caption);
   const QString& Caption() const { return caption_; }
   void SetAlignment(Qt::Alignment alignment);
+  // The outer and the inner one-pixel bevel; by default raised and none.
+  void SetBevels(Bevel outer, Bevel inner);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,6 +31,8 @@ class TPanel : public QWidget {
  private:
   QString caption_;
   Qt::Alignment alignment_ = Qt::AlignCenter;
+  Bevel outer_ = Bevel::Raised;
+  Bevel inner_ = Bevel::None;
 };
 
 }  // namespace corvale

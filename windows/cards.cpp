@@ -1,19 +1,221 @@
 #include "windows/cards.h"
 
-#include <QPalette>
-#include <QWidget>
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+
+#include "game/deal.h"
+#include "platform/application.h"
+#include "platform/color.h"
+#include "platform/qt_dialogs.h"
+#include "platform/text.h"
+#include "windows/about.h"
+#include "windows/cardshs.h"
+#include "windows/fonts.h"
 
 namespace corvale {
+namespace {
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+const QString kDealToBegin = QStringLiteral("Deal to begin.");
+constexpr int kPanelHeight = 21;
+constexpr int kRestoredWidth = 454;
+constexpr int kRestoredHeight = 395;
+
+QColor ToQColor(TColor c) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | c)); }
+
+}  // namespace
+
+TForm1::TForm1(Dialogs& dialogs, RandomSource& random, CursorSource& cursor)
+    : dialogs_(dialogs), random_(random), cursor_(cursor), dispatch_(dialogs),
+      drawing_(*this, pictures_, table_) {
   setWindowTitle(QStringLiteral("Corvale"));
-  auto* client = new QWidget(this);
-  QPalette palette = client->palette();
-  palette.setColor(QPalette::Window, QColor(0, 128, 0));
-  client->setPalette(palette);
-  client->setAutoFillBackground(true);
-  setCentralWidget(client);
-  resize(454, 395);
+  setFont(SystemFont());
+
+  client_ = new ClientArea(*this, this);
+  client_->Canvas().Brush.Color = clGreen;  // the form's colour
+  setCentralWidget(client_);
+  BuildMenu();
+  BuildStatusLine();
+  pictures_.LoadBuiltIn();
+
+  resize(kRestoredWidth, kRestoredHeight);
+  CentreOnScreen(*this);
+
+  dispatch_.Run([this] { FormCreate(); });
+  client_->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox) {
+  DeckForm = &deckForm;
+  Form2 = &form2;
+  AboutBox = &aboutBox;
+}
+
+QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* shortcut,
+                            void (TForm1::*handler)()) {
+  QAction* action = menu->addAction(caption);
+  if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  if (handler) connect(action, &QAction::triggered, this, [this, handler] { dispatch_.Run([&] { (this->*handler)(); }); });
+  return action;
+}
+
+void TForm1::BuildMenu() {
+  Game1 = menuBar()->addMenu(QStringLiteral("&Game"));
+  Deal1 = AddCommand(Game1, QStringLiteral("&Deal"), "Ctrl+D", &TForm1::Deal1Click);
+  Deck1 = AddCommand(Game1, QStringLiteral("Dec&k"), "Ctrl+K", &TForm1::Deck1Click);
+  HighScores1 = AddCommand(Game1, QStringLiteral("High &Scores"), nullptr, &TForm1::HighScores1Click);
+  N1 = Game1->addSeparator();
+  Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), nullptr, &TForm1::Exit1Click);
+  Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+  Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", nullptr);  // does nothing
+  AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
+}
+
+void TForm1::BuildStatusLine() {
+  Panel1 = new TPanel(client_);
+  QPalette palette = Panel1->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  palette.setColor(QPalette::WindowText, Qt::black);
+  Panel1->setPalette(palette);
+  Panel1->SetAlignment(Qt::AlignRight);
+  Panel1->SetCaption(QStringLiteral("Score: 0"));
+
+  Label1 = new QLabel(Panel1);
+  Label1->setAutoFillBackground(true);
+  Label1->setPalette(palette);
+  Label1->move(2, 2);
+  SetBestCaption(kDealToBegin);
+}
+
+void TForm1::SetBestCaption(const QString& text) {
+  Label1->setText(text);
+  Label1->adjustSize();
+}
+
+void TForm1::SetClientSize(int width, int height) {
+  const int menu = isVisible() ? this->height() - client_->height() : menuBar()->sizeHint().height();
+  resize(width, height + menu);
+}
+
+QString TForm1::ScoreCaption() const { return Panel1->Caption(); }
+QString TForm1::BestCaption() const { return Label1->text(); }
+
+// ---- start-up and shut-down ---------------------------------------------------
+
+void TForm1::FormCreate() {
+  random_.Randomize();
+  SetDefaults(scores_);
+}
+
+void TForm1::FormClose() {
+  // The cards live by value in the table's fixed arrays, so there are no
+  // card cells to release here.
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (dispatch_.Run([this] { FormClose(); })) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- the table ------------------------------------------------------------------
+
+void TForm1::ClientClick() {
+  dispatch_.Run([this] { FormClick(); });
+}
+
+void TForm1::ClientMouseMove(int x, int y) {
+  dispatch_.Run([&] { FormMouseMove(x, y); });
+}
+
+void TForm1::ClientKey(QChar character) {
+  dispatch_.Run([&] { FormKeyPress(character); });
+}
+
+void TForm1::ClientResize() {
+  Panel1->setGeometry(0, client_->height() - kPanelHeight, client_->width(), kPanelHeight);
+  dispatch_.Run([this] { FormResize(); });
+}
+
+ClickGeometry TForm1::CurrentClickGeometry() const {
+  const QPoint cursor = cursor_.Position();
+  const QRect frame = frameGeometry();
+  return ClickGeometry{cursor.x(), cursor.y(), frame.left(), frame.top(), frame.height(), client_->ClientHeight()};
+}
+
+void TForm1::FormClick() {
+  // The drag rectangle goes at every click.
+  client_->HideDragRect();
+  const Point point = ClickPoint(CurrentClickGeometry());
+  const Place place = HitTest(point.x, point.y, ClientWidth(), table_.ReserveCount);
+  Click(table_, hand_, place.Col, place.Row, *this);
+  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
+}
+
+void TForm1::FormMouseMove(int X, int Y) {
+  if (TrackPointer(hand_, X, Y)) client_->ShowDragRect(hand_.LastX, hand_.LastY);
+}
+
+void TForm1::FormKeyPress(QChar Key) { PressKey(table_, Key.unicode(), *this); }
+
+void TForm1::FormResize() { ArenaUpdate(); }
+
+void TForm1::Repaint() {
+  client_->Canvas().Fill(clGreen);
+  Panel1->update();
+}
+
+void TForm1::UpdatePile(int Col, int Row) { drawing_.UpdatePile(Col, Row); }
+
+void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
+
+// ---- games -----------------------------------------------------------------------
+
+void TForm1::Deal() {
+  DropHand(hand_);
+  client_->HideDragRect();
+  DealTable(table_, random_);
+  FormResize();
+}
+
+void TForm1::EndGame(bool Won) {
+  if (Label1->text() == kDealToBegin) {
+    // Whatever happened before the first deal does not count as a game.
+    SetBestCaption(QStringLiteral("0"));
+    Deal();
+    return;
+  }
+  const std::int32_t score = table_.Score;
+  const bool newBest = IsNewPersonalBest(Label1->text().toStdString(), score);
+  if (newBest) SetBestCaption(QString::number(score));
+  dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
+  if (Qualifies(scores_, score)) {
+    const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
+                                           QStringLiteral("You got a high score.  Please enter your name."),
+                                           QStringLiteral("joe"));
+    InsertHighScore(scores_, ShortString::From(ToWindows1252(name)), score);
+    if (Form2) dialogs_.ShowModal(*Form2);
+  }
+  Deal();
+}
+
+void TForm1::Deal1Click() { EndGame(false); }
+
+void TForm1::Deck1Click() {}
+
+void TForm1::HighScores1Click() {
+  if (Form2) dialogs_.ShowModal(*Form2);
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::AboutCorvale1Click() {
+  if (AboutBox) dialogs_.ShowModal(*AboutBox);
 }
 
 }  // namespace corvale

@@ -2,14 +2,127 @@
 
 #include <QMainWindow>
 
+#include "display/drawing.h"
+#include "display/geometry.h"
+#include "game/moves.h"
+#include "game/random.h"
+#include "platform/client_area.h"
+#include "platform/cursor.h"
+#include "platform/dialogs.h"
+#include "platform/dispatch.h"
+#include "platform/panel.h"
+#include "scores/highscores.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
 namespace corvale {
 
-// The main window: the green table.
-class TForm1 : public QMainWindow {
+class TAboutBox;
+class TDeckForm;
+class TForm2;
+
+// The main window: the green table, its menu and its status line. It owns
+// all the game's state: the table, the hand, the high-score table and the
+// card-back path. Every window event and menu command runs its handler
+// through the dispatch point, which reports the platform's errors.
+class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, private GameWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  TForm1(Dialogs& dialogs, RandomSource& random, CursorSource& cursor);
+  ~TForm1() override;
+
+  // The dialogs are created after the main window; it learns of them here.
+  void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox);
+
+  // Handlers.
+  void FormCreate();
+  void FormClose();
+  void FormClick();
+  void FormMouseMove(int X, int Y);
+  void FormKeyPress(QChar Key);
+  void FormResize();
+  void Deal1Click();
+  void Deck1Click();
+  void HighScores1Click();
+  void Exit1Click();
+  void AboutCorvale1Click();
+
+  void Deal();
+  void EndGame(bool Won) override;
+  void UpdatePile(int Col, int Row) override;
+  void ArenaUpdate();
+  const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
+
+  // The state, for the dialogs, tests and the headless driver.
+  const TableState& Table() const { return table_; }
+  const THand& Hand() const { return hand_; }
+  const TScores& Scores() const { return scores_; }
+  const Pictures& Images() const { return pictures_; }
+  // The card-back path (file-system bytes; empty for the built-in back)
+  // and the card-back dialog's result.
+  ShortString& BackFile() { return backFile_; }
+  bool& BackChosen() { return backChosen_; }
+  ClientArea& Client() { return *client_; }
+  EventDispatch& Dispatch() { return dispatch_; }
+  QString ScoreCaption() const;
+  QString BestCaption() const;
+
+  // Gives the client area this size (the window grows by its menu bar).
+  void SetClientSize(int width, int height);
+
+  // Components.
+  TPanel* Panel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QMenu* Game1 = nullptr;
+  QAction* Deal1 = nullptr;
+  QAction* Deck1 = nullptr;
+  QAction* HighScores1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* Help2 = nullptr;
+  QAction* AboutCorvale1 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // ClientEvents
+  void ClientClick() override;
+  void ClientMouseMove(int x, int y) override;
+  void ClientKey(QChar character) override;
+  void ClientResize() override;
+  // DrawingTarget
+  TCanvas& Canvas() override { return client_->Canvas(); }
+  int ClientWidth() const override { return client_->ClientWidth(); }
+  void Repaint() override;
+
+  void BuildMenu();
+  void BuildStatusLine();
+  QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
+  void SetBestCaption(const QString& text);
+  ClickGeometry CurrentClickGeometry() const;
+
+  Dialogs& dialogs_;
+  RandomSource& random_;
+  CursorSource& cursor_;
+  EventDispatch dispatch_;
+
+  TableState table_;
+  THand hand_;
+  TScores scores_;
+  ShortString backFile_;
+  bool backChosen_ = false;
+  Pictures pictures_;
+  ClientArea* client_ = nullptr;
+  TableDrawing drawing_;
+
+  TDeckForm* DeckForm = nullptr;
+  TForm2* Form2 = nullptr;
+  TAboutBox* AboutBox = nullptr;
 };
 
 }  // namespace corvale

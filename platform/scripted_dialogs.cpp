@@ -1,0 +1,78 @@
+#include "platform/scripted_dialogs.h"
+
+#include <cstdio>
+
+#include <QDialog>
+
+namespace corvale {
+
+std::string Quoted(const QString& text) {
+  std::string out = "\"";
+  for (char c : text.toStdString()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 32) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+void ScriptedDialogs::Write(const std::string& line) {
+  if (Log) {
+    Log(line);
+  } else {
+    Lines.push_back(line);
+  }
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text) { Write("message " + Quoted(text)); }
+
+QString ScriptedDialogs::InputBox(const QString& caption, const QString& prompt, const QString& defaultText) {
+  QString result = defaultText;
+  if (!inputs_.empty()) {
+    if (inputs_.front()) result = inputs_.front()->left(255);  // the field's length limit
+    inputs_.pop_front();
+  }
+  Write("input " + Quoted(caption) + " " + Quoted(prompt) + " " + Quoted(defaultText) + " -> " + Quoted(result));
+  return result;
+}
+
+void ScriptedDialogs::ShowModal(QDialog& form) {
+  Write("dialog " + Quoted(form.windowTitle()));
+  form.show();
+  if (OnShowModal) OnShowModal(form);
+  form.hide();
+}
+
+void ScriptedDialogs::ErrorBox(const QString& text) { Write("error " + Quoted(text)); }
+
+bool ScriptedDialogs::OpenFile(OpenFileRequest& request) {
+  std::optional<QString> file;
+  if (!files_.empty()) {
+    file = files_.front();
+    files_.pop_front();
+  }
+  Write("open " + Quoted(request.FileName) + " -> " + (file ? Quoted(*file) : std::string("cancel")));
+  if (!file) return false;
+  request.FileName = *file;
+  return true;
+}
+
+bool ScriptedDialogs::AskYesNo(const QString& text) {
+  bool yes = false;
+  if (!yesNo_.empty()) {
+    yes = yesNo_.front();
+    yesNo_.pop_front();
+  }
+  Write("question " + Quoted(text) + " -> " + (yes ? "yes" : "no"));
+  return yes;
+}
+
+}  // namespace corvale

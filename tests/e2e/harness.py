@@ -1,0 +1,261 @@
+"""Runs the real game in its own X server, as a player would meet it.
+
+Each Session starts a private Xvfb (a free display chosen by the server
+itself), optionally the openbox window manager, and the game in a fresh
+temporary folder. Input goes through xdotool, pixels come from screen
+captures. Every wait is for an event (a window appearing, a pixel turning)
+with a time limit; every process started is stopped by its id at the end.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+TABLE_GREEN = (0, 128, 0)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+SCREEN = (1024, 768)
+TIMEOUT = 15.0
+
+
+class Capture:
+    """A screen capture: pixels as (r, g, b) by (x, y)."""
+
+    def __init__(self, ppm):
+        # Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB bytes.
+        fields = []
+        pos = 0
+        while len(fields) < 4:
+            while ppm[pos:pos + 1].isspace():
+                pos += 1
+            if ppm[pos:pos + 1] == b"#":
+                pos = ppm.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[pos:end])
+            pos = end
+        assert fields[0] == b"P6", fields[0]
+        assert fields[3] == b"255", "8-bit samples expected, got maximum " + fields[3].decode()
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.data = ppm[pos + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+class Layout:
+    """Where the table puts things, for a client area of the given width."""
+
+    def __init__(self, client_width):
+        self.width = client_width
+        self.w = client_width // 5
+
+    def base(self, col, row):
+        return col * self.w - 72, row * 85 - 80
+
+    def overlap(self, col, row):
+        x, y = self.base(col, row)
+        return x + 13, y
+
+    def stack(self, col, row, i):
+        x, y = self.base(col, row)
+        return x + 3 - i // 2, y + 3 - i // 2
+
+    def reserve(self, i):
+        return self.width - 65, (i - 1) * 18 + 2
+
+
+class Session:
+    def __init__(self, binary, window_manager=True, folder=None, env=None):
+        self.binary = binary
+        self.window_manager = window_manager
+        self.own_folder = folder is None
+        self.folder = folder or tempfile.mkdtemp(prefix="corvale-e2e-")
+        self.extra_env = env or {}
+        self.processes = []
+        self.display = None
+        self.game = None
+
+    # ---- processes ----------------------------------------------------------
+    def __enter__(self):
+        self.start_server()
+        if self.window_manager:
+            self.spawn(["openbox", "--sm-disable"], wait_for=self.manager_running)
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def env(self):
+        env = dict(os.environ)
+        env.pop("QT_QPA_PLATFORM", None)
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
+                    "XDG_RUNTIME_DIR": self.folder, "HOME": self.folder})
+        env.update(self.extra_env)
+        return env
+
+    def start_server(self):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(server)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+
+    def spawn(self, argv, wait_for=None, cwd=None):
+        process = subprocess.Popen(argv, env=self.env(), cwd=cwd or self.folder,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.processes.append(process)
+        if wait_for:
+            self.wait(wait_for, what=argv[0])
+        return process
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.processes.clear()
+        if self.own_folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def manager_running(self):
+        out = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in out
+
+    def start_game(self):
+        self.game = self.spawn([self.binary])
+        return self.game
+
+    def game_exited(self):
+        return self.game is not None and self.game.poll() is not None
+
+    # ---- the X server -------------------------------------------------------------
+    def x(self, argv, check=True):
+        result = subprocess.run(argv, env=self.env(), capture_output=True, text=True, timeout=TIMEOUT)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (" ".join(argv), result.stderr.strip()))
+        return result.stdout
+
+    def wait(self, condition, timeout=TIMEOUT, what="condition"):
+        """Polls `condition` until it returns something true; no fixed sleeps."""
+        deadline = time.monotonic() + timeout
+        delay = 0.01
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for " + what)
+            time.sleep(delay)
+            delay = min(delay * 2, 0.2)
+
+    def windows(self, name):
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name", name], check=False)
+        return [w for w in out.split()]
+
+    def wait_window(self, name):
+        return self.wait(lambda: (self.windows(name) or [None])[0], what="window " + name)
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window's own area on the screen."""
+        out = self.x(["xwininfo", "-id", window])
+        values = {}
+        for line in out.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"],
+                values["Width"], values["Height"])
+
+    def capture(self):
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),
+                             capture_output=True, timeout=TIMEOUT, check=True).stdout
+        return Capture(ppm)
+
+    def key(self, *keys, window=None):
+        argv = ["xdotool"]
+        if window:
+            argv += ["windowfocus", "--sync", window]
+        self.x(argv + ["key", "--clearmodifiers"] + list(keys))
+
+    def type_text(self, text):
+        self.x(["xdotool", "type", "--delay", "20", text])
+
+    def move(self, x, y):
+        self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.x(["xdotool", "click", str(button)])
+
+
+class Table:
+    """The game's main window on screen: where its client area starts."""
+
+    def __init__(self, session, window):
+        self.session = session
+        self.window = window
+        self.refresh()
+
+    def refresh(self):
+        x, y, w, h = self.session.geometry(self.window)
+        self.x, self.y, self.width, self.height = x, y, w, h
+        # The client area starts at the first row of table green below the menu bar.
+        shot = self.session.wait(self._client_top, what="the table below the menu")
+        self.client_top = shot
+        self.layout = Layout(w)
+
+    def _client_top(self):
+        shot = self.session.capture()
+        for yy in range(self.y, self.y + self.height):
+            if shot.pixel(self.x + 1, yy) == TABLE_GREEN:
+                return yy
+        return None
+
+    def screen(self, cx, cy):
+        return self.x + cx, self.client_top + cy
+
+    def pixel(self, shot, cx, cy):
+        return shot.pixel(*self.screen(cx, cy))
+
+    def click(self, cx, cy):
+        self.session.click(*self.screen(cx, cy))
+
+    def wait_pixel(self, cx, cy, colour, what=None):
+        def check():
+            return self.pixel(self.session.capture(), cx, cy) == colour
+        self.session.wait(check, what=what or "pixel (%d, %d) to be %s" % (cx, cy, colour))
+
+
+def binary_from_args():
+    binary = os.environ.get("CORVALE_BINARY")
+    if not binary:
+        raise SystemExit("set CORVALE_BINARY to the game executable")
+    return binary
+
+
+def main():
+    unittest.main(verbosity=2)

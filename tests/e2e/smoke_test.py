@@ -1,0 +1,47 @@
+"""The game starts in a real X server and deals on Ctrl+D."""
+
+import unittest
+
+from harness import BLACK, TABLE_GREEN, WHITE, Session, Table, binary_from_args, main
+
+
+class Smoke(unittest.TestCase):
+    def test_start_shows_blank_faces_and_ctrl_d_deals(self):
+        with Session(binary_from_args()) as s:
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            table = Table(s, window)
+            lay = table.layout
+            shot = s.capture()
+            for col in range(1, 5):
+                for row in range(1, 5):
+                    x, y = lay.base(col, row)
+                    self.assertEqual(table.pixel(shot, x + 30, y + 40), WHITE, (col, row))
+                    self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
+                    self.assertEqual(table.pixel(shot, x - 3, y + 40), TABLE_GREEN, (col, row))
+
+            s.key("ctrl+d", window=window)
+            # The reserve appears: its first card's face at the right edge.
+            rx, ry = lay.reserve(1)
+            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
+            shot = s.capture()
+            for i in range(1, 17):
+                x, y = lay.reserve(i)
+                self.assertEqual(table.pixel(shot, x, y + 9), BLACK, i)  # each card's frame
+            # Six face-down stacks: the back's frame, then its white margin.
+            for col in (2, 3):
+                for row in (2, 3, 4):
+                    x, y = lay.stack(col, row, 1)
+                    self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
+                    self.assertEqual(table.pixel(shot, x + 1, y + 40), WHITE, (col, row))
+                    self.assertNotEqual(table.pixel(shot, x + 10, y + 20), WHITE, (col, row))
+            # Eight framed empty places with a green interior.
+            for col in (1, 4):
+                for row in (1, 2, 3, 4):
+                    x, y = lay.base(col, row)
+                    self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
+                    self.assertEqual(table.pixel(shot, x + 30, y + 40), TABLE_GREEN, (col, row))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "game/deal.h"
+#include "platform/scripted_dialogs.h"
+#include "windows/program.h"
+
+namespace corvale {
+
+// The whole program on the offscreen platform, in a fresh temporary folder,
+// with its dialogs, random source and pointer under the test's control.
+class ProgramFixture {
+ public:
+  explicit ProgramFixture(bool show = true) {
+    QDir::setCurrent(folder.path());
+    program = std::make_unique<Program>(dialogs, random, cursor);
+    if (show) {
+      program->Form1.SetClientSize(640, 480);
+      program->Form1.show();
+      QTest::qWaitForWindowExposed(&program->Form1);
+      program->Form1.SetClientSize(640, 480);
+      QTRY_COMPARE(program->Form1.Client().width(), 640);
+      QTRY_COMPARE(program->Form1.Client().height(), 480);
+    }
+  }
+  ~ProgramFixture() {
+    program.reset();
+    QDir::setCurrent(QDir::tempPath());
+  }
+
+  TForm1& form() { return program->Form1; }
+  ClientArea& client() { return program->Form1.Client(); }
+
+  // Pointer input at client point (x, y), sent to the window as the window
+  // system would (so double-clicks are detected as for a real pointer).
+  // The pointer is put there first: a click reads its position.
+  QPoint InWindow(int x, int y) {
+    cursor.position = client().mapToGlobal(QPoint(x, y));
+    return client().mapTo(&form(), QPoint(x, y));
+  }
+  void ClickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(form().windowHandle(), button, {}, InWindow(x, y));
+  }
+  void DoubleClickAt(int x, int y) { QTest::mouseDClick(form().windowHandle(), Qt::LeftButton, {}, InWindow(x, y)); }
+  void MoveTo(int x, int y) { QTest::mouseMove(form().windowHandle(), InWindow(x, y)); }
+  // Queues the random values that make the next deal produce exactly `deck`.
+  void QueueDeck(const TDeck& deck) {
+    const auto values = ShuffleValuesFor(deck);
+    QVERIFY(values.has_value());
+    for (int v : *values) random.Queue(v);
+  }
+
+  QTemporaryDir folder;
+  ScriptedDialogs dialogs;
+  ScriptedRandom random;
+  ScriptedCursor cursor;
+  std::unique_ptr<Program> program;
+};
+
+}  // namespace corvale

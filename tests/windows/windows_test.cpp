@@ -1,0 +1,287 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include "display/geometry.h"
+#include "tests/windows/program_fixture.h"
+
+namespace corvale {
+
+namespace {
+
+QColor PixelAt(ClientArea& client, int x, int y) { return QColor(client.Composed().pixel(x, y)); }
+
+// A deck where the reserve (Deck[1..16], grouped by suit on the deal) and
+// the stacks are known: the ordered deck, so the reserve holds the spades
+// Ace to King and the hearts Ace to Three, and (2,2) gets the diamonds
+// King down to Eight.
+TDeck OrderedDeck() {
+  TDeck deck;
+  int i = 1;
+  for (std::int8_t s = 1; s <= 4; ++s)
+    for (std::int8_t r = 1; r <= 13; ++r) deck[i++] = TCard{s, r};
+  return deck;
+}
+
+}  // namespace
+
+class WindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startsWithTheStatusTextsAndTheMenu() {
+    ProgramFixture f;
+    TForm1& form = f.form();
+    QCOMPARE(form.windowTitle(), QStringLiteral("Corvale"));
+    QCOMPARE(form.BestCaption(), QStringLiteral("Deal to begin."));
+    QCOMPARE(form.ScoreCaption(), QStringLiteral("Score: 0"));
+    QCOMPARE(form.Label1->pos(), QPoint(2, 2));
+    QCOMPARE(form.Panel1->geometry(), QRect(0, 480 - 21, 640, 21));
+
+    QCOMPARE(form.Game1->title(), QStringLiteral("&Game"));
+    QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
+    const QList<QAction*> game = form.Game1->actions();
+    QCOMPARE(game.size(), 5);
+    QCOMPARE(game[0]->text(), QStringLiteral("&Deal"));
+    QCOMPARE(game[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    QCOMPARE(game[1]->text(), QStringLiteral("Dec&k"));
+    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    QCOMPARE(game[2]->text(), QStringLiteral("High &Scores"));
+    QVERIFY(game[3]->isSeparator());
+    QCOMPARE(game[4]->text(), QStringLiteral("E&xit"));
+    const QList<QAction*> help = form.Help1->actions();
+    QCOMPARE(help.size(), 2);
+    QCOMPARE(help[0]->text(), QStringLiteral("&Help..."));
+    QCOMPARE(help[0]->shortcut(), QKeySequence(QStringLiteral("F1")));
+    QCOMPARE(help[1]->text(), QStringLiteral("&About Corvale"));
+  }
+
+  void theTableBeforeTheFirstDealShowsBlankFaces() {
+    ProgramFixture f;
+    const Point base = BasePosition(640, 3, 4);
+    QCOMPARE(PixelAt(f.client(), base.x + 30, base.y + 40), QColor(Qt::white));
+    QCOMPARE(PixelAt(f.client(), base.x, base.y + 40), QColor(Qt::black));
+    QCOMPARE(PixelAt(f.client(), base.x - 5, base.y + 40), QColor(0, 128, 0));
+  }
+
+  void shortcutsDealAndF1DoesNothing() {
+    ProgramFixture f;
+    f.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    QTest::keyClick(&f.form(), Qt::Key_F1);
+    QVERIFY(f.dialogs.Lines.empty());
+    QCOMPARE(f.form().Table().ReserveCount, 0);
+    QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
+    // The first deal reports nothing: the label becomes 0 and the game is dealt.
+    QVERIFY(f.dialogs.Lines.empty());
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("0"));
+    QCOMPARE(f.form().Table().ReserveCount, 16);
+    QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
+  }
+
+  void secondDealReportsAndTakesAName() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.form().Deal1->trigger();
+    const std::deque<std::string> expected = {
+        "message \"You scored 0.\"",
+        "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"joe\" -> \"ann\"",
+        "dialog \"High Scores\""};
+    QCOMPARE(f.dialogs.Lines, expected);
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("0"));  // 0 is not below 0
+    QCOMPARE(QString::fromStdString(std::string(f.form().Scores()[1].Name.View())), QStringLiteral("ann"));
+    QCOMPARE(f.program->Form2.Lines().front(), QStringLiteral("ann    0"));
+    QCOMPARE(f.program->Form2.Lines().size(), 10);
+    QVERIFY(!f.program->Form2.isVisible());
+
+    // A cancelled name box stores "joe"; a name with characters outside the
+    // 8-bit set keeps the ones it can.
+    f.dialogs.QueueInput(std::nullopt);
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("joe"));
+    f.dialogs.QueueInput(QString::fromUtf8("Zoë 日"));
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("Zo\xEB ?"));
+    QCOMPARE(f.program->Form2.Lines().front(), QString::fromUtf8("Zoë ?    0"));
+  }
+
+  void personalBestAndWonGameMessages() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    QTest::keyClick(&f.client(), Qt::Key_F);  // +80, shown only after the next click
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
+    f.dialogs.QueueInput(QStringLiteral("eve"));
+    f.form().Deal1->trigger();
+    QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 80.  You got a new personal best.\""));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
+    // After the Deal command the status line still shows the old game's text.
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
+    f.dialogs.Lines.clear();
+    f.form().EndGame(true);
+    QCOMPARE(f.dialogs.Lines.front(), std::string("message \"Good job!  You scored 0.\""));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
+  }
+
+  void courtCellChargeIsFlooredInTheStatusLine() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.QueueDeck(OrderedDeck());
+    f.dialogs.QueueInput(QStringLiteral("win"));
+    f.form().Deal1->trigger();
+    f.dialogs.Lines.clear();
+    // The reserve's King of spades (position 13) onto the court cell (1,1).
+    f.ClickAt(600, (13 - 1) * 18 + 2 + 5);
+    f.ClickAt(100, 50);
+    QCOMPARE(f.form().Table().At(1, 1).Base, (TCard{1, 13}));
+    QCOMPARE(f.form().Table().ReserveCount, 15);
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));  // -10, floored
+    QVERIFY(f.dialogs.Lines.empty());
+  }
+
+  void clicksTurnAndMoveCardsThroughTheRealClickPath() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.QueueDeck(OrderedDeck());
+    f.dialogs.QueueInput(std::nullopt);
+    f.form().Deal1->trigger();
+    // (2,2) holds the diamonds King down to Eight; its top card is the King.
+    const Point stack = BasePosition(640, 2, 2);
+    f.ClickAt(stack.x + 10, stack.y + 30);  // turn it
+    QCOMPARE(f.form().Table().At(2, 2).FaceUp, true);
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 5"));
+    f.ClickAt(stack.x + 10, stack.y + 30);  // pick the King up
+    QVERIFY(f.form().Hand().Dragging);
+    const Point court = BasePosition(640, 4, 1);
+    f.ClickAt(court.x + 10, court.y + 10);  // onto the court cell: +5 - 10
+    QCOMPARE(f.form().Table().At(4, 1).Base, (TCard{4, 13}));
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
+    QCOMPARE(f.form().Table().At(2, 2).TopIndex, 2);
+  }
+
+  void dragRectangleFollowsThePointerUntilTheNextClick() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.MoveTo(300, 300);
+    QVERIFY(!f.client().DragCentre());  // nothing held
+    f.ClickAt(600, 5);  // the reserve's first card
+    QVERIFY(f.form().Hand().Dragging);
+    QVERIFY(!f.client().DragCentre());  // not shown until the pointer moves
+    f.MoveTo(300, 400);
+    QVERIFY(f.client().DragCentre().has_value());
+    QCOMPARE(f.client().DragCentre()->x, 300);
+    // Over bare table the interior shows white and the frame the complement.
+    QCOMPARE(PixelAt(f.client(), 300, 400), QColor(Qt::white));
+    QCOMPARE(PixelAt(f.client(), 300 - 26, 400), QColor(255, 127, 255));
+    // A full redraw and the key "f" leave it in place, without a ghost.
+    f.form().FormResize();
+    QTest::keyClick(&f.client(), Qt::Key_F, Qt::NoModifier);
+    QCOMPARE(PixelAt(f.client(), 300, 400), QColor(Qt::white));
+    QCOMPARE(QColor(f.client().Picture().pixel(300, 400)), QColor(0, 128, 0));  // the table itself
+    f.ClickAt(20, 400);
+    QVERIFY(!f.client().DragCentre());
+    QCOMPARE(PixelAt(f.client(), 300, 400), QColor(0, 128, 0));
+  }
+
+  void dealingDropsTheHandAndItsRectangle() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.ClickAt(600, 5);
+    f.MoveTo(200, 420);
+    QVERIFY(f.client().DragCentre().has_value());
+    f.form().Deal1->trigger();
+    QVERIFY(!f.form().Hand().Dragging);
+    QVERIFY(!f.client().DragCentre());
+  }
+
+  void everyLeftClickCountsAndOtherButtonsDoNothing() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    const Point stack = BasePosition(640, 3, 3);
+    f.ClickAt(stack.x + 10, stack.y + 30, Qt::RightButton);
+    f.ClickAt(stack.x + 10, stack.y + 30, Qt::MiddleButton);
+    QVERIFY(!f.form().Table().At(3, 3).FaceUp);
+    // A fast double-click is two clicks: the first turns, the second picks up.
+    f.DoubleClickAt(stack.x + 10, stack.y + 30);
+    QVERIFY(f.form().Table().At(3, 3).FaceUp);
+    QVERIFY(f.form().Hand().Dragging);
+  }
+
+  void resizeRedrawsTheWholeTable() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.form().SetClientSize(800, 500);
+    QTRY_COMPARE(f.client().width(), 800);
+    const Point reserve = ReservePosition(800, 1);
+    QCOMPARE(PixelAt(f.client(), reserve.x + 30, reserve.y + 10), QColor(Qt::white));
+    QCOMPARE(PixelAt(f.client(), ReservePosition(640, 1).x + 30, 12), QColor(0, 128, 0));
+  }
+
+  void handlerErrorsAreReportedAndPlayGoesOn() {
+    ProgramFixture f;
+    bool after = false;
+    const bool finished = f.form().Dispatch().Run([&] {
+      throw IoError(100);
+      after = true;
+    });
+    QVERIFY(!finished);
+    QVERIFY(!after);
+    QCOMPARE(f.dialogs.Lines.back(), std::string("error \"Read beyond end of file.\""));
+    f.form().Dispatch().Run([] { throw IoError(32); });
+    QCOMPARE(f.dialogs.Lines.back(), std::string("error \"I/O error 32.\""));
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Table().ReserveCount, 16);
+  }
+
+  void aboutBoxIsLaidOutAndClosesWithEnter() {
+    ProgramFixture f;
+    TAboutBox& box = f.program->AboutBox;
+    QCOMPARE(box.windowTitle(), QStringLiteral("About Corvale"));
+    QCOMPARE(box.size(), QSize(298, 213));
+    QCOMPARE(box.OKButton->geometry(), QRect(111, 178, 77, 27));
+    QCOMPARE(box.ProductName->text(), QStringLiteral("Corvale"));
+    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0"));
+    QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(32, 32));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy accepted(&box, &QDialog::accepted);
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!box.isVisible());
+    box.show();
+    QVERIFY(box.close());  // the close command closes it too
+    QVERIFY(!box.isVisible());
+  }
+
+  void highScoresDialogIsLaidOutAndCloses() {
+    ProgramFixture f;
+    TForm2& dialog = f.program->Form2;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("High Scores"));
+    QCOMPARE(dialog.size(), QSize(273, 200));
+    QCOMPARE(dialog.Memo1->geometry(), QRect(8, 8, 257, 145));
+    QCOMPARE(dialog.Button1->geometry(), QRect(96, 160, 89, 33));
+    QCOMPARE(dialog.Button1->text(), QStringLiteral("&Close"));
+    QCOMPARE(dialog.palette().color(QPalette::Window), QColor(0, 128, 128));
+    QCOMPARE(dialog.Memo1->palette().color(QPalette::Text), QColor(192, 192, 192));
+    QVERIFY(dialog.Memo1->isReadOnly());
+    f.form().HighScores1->trigger();  // also before the first game
+    QCOMPARE(f.dialogs.Lines.back(), std::string("dialog \"High Scores\""));
+    QCOMPARE(dialog.Lines().size(), 10);
+    QCOMPARE(dialog.Lines().front(), QStringLiteral("Knock Me Off!    0"));
+    QCOMPARE(dialog.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 10);
+    dialog.show();
+    QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+  }
+};
+
+}  // namespace corvale
+
+QTEST_MAIN(corvale::WindowsTest)
+#include "windows_test.moc"

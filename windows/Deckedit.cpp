@@ -1,0 +1,89 @@
+#include "windows/Deckedit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include "platform/files.h"
+#include "windows/fonts.h"
+
+namespace corvale {
+namespace {
+
+// Upper-casing turns only a to z into A to Z.
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::string BackFileText(const QString& text) {
+  QString cut = text.left(255);
+  std::string bytes = FileSystemName(cut);
+  while (bytes.size() > 255 && !cut.isEmpty()) {
+    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+    bytes = FileSystemName(cut);
+  }
+  return bytes;
+}
+
+bool AcceptsBackFile(const std::string& path) {
+  if (!FileExists(path)) return false;
+  const std::size_t n = path.size();
+  return n >= 3 && Upper(path[n - 1]) == 'P' && Upper(path[n - 2]) == 'M' && Upper(path[n - 3]) == 'B';
+}
+
+TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), backFile_(backFile), backChosen_(backChosen), dialogs_(dialogs) {
+  setWindowTitle(QStringLiteral("Select Deck Back"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(317, 137);
+  setFont(DialogFont());
+  ODlg = OpenFileRequest{QStringLiteral("*.bmp"), QStringLiteral("Bitmap files (*.bmp)"), true};
+
+  OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
+  OKBtn->setGeometry(80, 100, 77, 27);
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+  CancelBtn->setGeometry(164, 100, 77, 27);
+  Bevel1 = new QFrame(this);
+  Bevel1->setGeometry(8, 8, 300, 89);
+  Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  Bevel1->lower();
+  Label1 = new QLabel(QStringLiteral("Full Filename:"), this);
+  Label1->setGeometry(16, 36, 79, 13);
+  Edit1 = new QLineEdit(this);
+  Edit1->setGeometry(96, 32, 201, 20);
+  Button1 = new QPushButton(QStringLiteral("Bro&wse..."), this);
+  Button1->setGeometry(224, 56, 73, 25);
+
+  setTabOrder(OKBtn, CancelBtn);
+  setTabOrder(CancelBtn, Edit1);
+  setTabOrder(Edit1, Button1);
+
+  // Each button's own handler runs first; the dialog ends after it returns.
+  connect(OKBtn, &QPushButton::clicked, this, [this] {
+    OKBtnClick();
+    accept();
+  });
+  connect(CancelBtn, &QPushButton::clicked, this, &TDeckForm::CancelBtnClick);
+  connect(Button1, &QPushButton::clicked, this, &TDeckForm::Button1Click);
+  OKBtn->setFocus();
+}
+
+void TDeckForm::Button1Click() {
+  if (dialogs_.OpenFile(ODlg)) Edit1->setText(ODlg.FileName);
+}
+
+void TDeckForm::OKBtnClick() {
+  const std::string text = BackFileText(Edit1->text());
+  if (!AcceptsBackFile(text)) return;
+  backFile_ = ShortString::From(text);
+  backChosen_ = true;
+  accept();
+}
+
+void TDeckForm::CancelBtnClick() { reject(); }
+
+}  // namespace corvale

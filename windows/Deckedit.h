@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include "platform/dialogs.h"
+#include "scores/highscores.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace corvale {
+
+// The card-back dialog: a file name typed or picked with the open-file
+// dialog. OK accepts an existing file whose name ends in the letters bmp
+// (in any case) into BackFile and sets BackChosen; every other outcome
+// closes the dialog without a word and changes nothing.
+class TDeckForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, QWidget* parent);
+
+  void Button1Click();
+  void OKBtnClick();
+  void CancelBtnClick();
+
+  QPushButton* OKBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  OpenFileRequest ODlg;
+
+ private:
+  ShortString& backFile_;
+  bool& backChosen_;
+  Dialogs& dialogs_;
+};
+
+// The text of the name box as file-system bytes, cut to the 255 bytes a
+// stored path holds (at a whole character).
+std::string BackFileText(const QString& text);
+
+// The dialog's acceptance test: an existing ordinary file whose last three
+// characters, upper-cased, are B, M, P (no dot required).
+bool AcceptsBackFile(const std::string& path);
+
+}  // namespace corvale

@@ -1,0 +1,56 @@
+#include "windows/about.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+
+#include "pictures/pictures.h"
+#include "platform/panel.h"
+#include "windows/fonts.h"
+
+namespace corvale {
+namespace {
+
+QLabel* AddLabel(QWidget* parent, const QString& text, int left, int top) {
+  auto* label = new QLabel(text, parent);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("About Corvale"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(298, 213);
+  setFont(DialogFont());
+
+  Panel1 = new TPanel(this);
+  Panel1->setGeometry(8, 8, 281, 161);
+  Panel1->SetBevels(TPanel::Bevel::Lowered, TPanel::Bevel::Raised);
+
+  OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
+  OKButton->setGeometry(111, 178, 77, 27);
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+  ProgramIcon = new QLabel(Panel1);
+  ProgramIcon->setGeometry(8, 8, 65, 57);
+  ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ProgramIcon->setPixmap(QPixmap::fromImage(LoadBuiltIn(BuiltInPicture::Icon)));
+
+  ProductName = AddLabel(Panel1, QStringLiteral("Corvale"), 88, 16);
+  Version = AddLabel(Panel1, QStringLiteral("Version 1.0"), 88, 40);
+  Copyright = AddLabel(Panel1, QStringLiteral("Copyright \u00A9 2026 the Corvale developers"), 8, 80);
+  Comments = new QLabel(QStringLiteral("Build every suit from Ace to King and clear the table."), Panel1);
+  Comments->setGeometry(8, 104, 217, 25);
+  Comments->setWordWrap(true);
+  Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  OKButton->setFocus();
+}
+
+}  // namespace corvale

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "windows/Deckedit.h"
+#include "windows/about.h"
+#include "windows/cards.h"
+#include "windows/cardshs.h"
+
+namespace corvale {
+
+// The program's four windows, created once at start-up in this order: the
+// main window (whose creation reads the data files), the card-back dialog,
+// the high-score dialog and the About box. The dialogs are hidden between
+// uses and keep their contents.
+class Program {
+ public:
+  Program(Dialogs& dialogs, RandomSource& random, CursorSource& cursor);
+
+  TForm1 Form1;
+  TDeckForm DeckForm;
+  TForm2 Form2;
+  TAboutBox AboutBox;
+};
+
+// Sets the application's title and icon; the first step of start-up.
+void StartApplication();
+
+}  // namespace corvale
