@@ -54,8 +54,9 @@ void TCanvas::CopyRect(const Rect& dest, const TCanvas& from, const Rect& source
 void TCanvas::StretchDraw(const Rect& dest, const QImage& picture) {
   const int dw = dest.Width(), dh = dest.Height();
   if (dw <= 0 || dh <= 0 || picture.isNull()) return;
-  const QImage src = picture.format() == QImage::Format_RGB32 ? picture
-                                                              : picture.convertToFormat(QImage::Format_RGB32);
+  const bool alpha = picture.hasAlphaChannel();
+  const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  const QImage src = picture.format() == format ? picture : picture.convertToFormat(format);
   const int sw = src.width(), sh = src.height();
   const int x0 = std::max(0, static_cast<int>(dest.left)), x1 = std::min(Width(), static_cast<int>(dest.right));
   const int y0 = std::max(0, static_cast<int>(dest.top)), y1 = std::min(Height(), static_cast<int>(dest.bottom));
@@ -66,6 +67,7 @@ void TCanvas::StretchDraw(const Rect& dest, const QImage& picture) {
     auto* to = reinterpret_cast<QRgb*>(image_->scanLine(y));
     for (int x = x0; x < x1; ++x) {
       const int sx = static_cast<int>((2LL * (x - dest.left) + 1) * sw / (2LL * dw));
+      if (alpha && qAlpha(from[sx]) < 128) continue;
       to[x] = kOpaque | from[sx];
     }
   }
@@ -119,7 +121,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 }
 
 void TBitmap::Assign(const QImage& picture) {
-  image_ = picture.convertToFormat(QImage::Format_RGB32);
+  image_ = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   image_.detach();
 }
 

@@ -47,7 +47,8 @@ class TCanvas {
   // other canvas are left as they are.
   void CopyRect(const Rect& dest, const TCanvas& from, const Rect& source);
   // Scales `picture` into `dest` by dropping or repeating whole rows and
-  // columns (nearest neighbour).
+  // columns (nearest neighbour). Where a picture with an alpha channel (an
+  // icon) is transparent, the pixels under it stay.
   void StretchDraw(const Rect& dest, const QImage& picture);
   // A frame of the pen colour along the rectangle's outer pixels and an
   // interior of the brush colour, both combined with the pixels by the pen
@@ -81,7 +82,8 @@ class TBitmap {
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  // Takes a copy of the picture in the 32-bit format.
+  // Takes a copy of the picture in the 32-bit format; a picture with an
+  // alpha channel keeps it (drawing on the canvas makes pixels opaque).
   void Assign(const QImage& picture);
   // A new size; the pixels are undefined until drawn, as on a fresh surface.
   void SetSize(int width, int height);

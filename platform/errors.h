@@ -24,9 +24,25 @@ class IoError : public Exception {
   int Code() const { return code_; }
   static std::string MessageFor(int code);
 
+  // The error for a failed system call. The conditions the game names have
+  // their own codes:
+  //   ENOENT                        2  "File not found"
+  //   ENOTDIR, ENAMETOOLONG, ELOOP  3  "Invalid filename"
+  //   EMFILE, ENFILE                4  "Too many open files"
+  //   EACCES, EPERM, EISDIR, EROFS  5  "File access denied"
+  //   ENOSPC, EDQUOT              101  "Disk full"
+  // Any other errno n is "I/O error n", whatever the table says for code n.
+  static IoError FromErrno(int error);
+
  private:
+  IoError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+
   int code_;
 };
+
+// The codes of the conditions a record file reports by itself.
+constexpr int kReadBeyondEnd = 100;  // a read returned less than one record
+constexpr int kDiskFull = 101;       // a write stored less than one record
 
 // A picture that cannot be loaded as one.
 class InvalidGraphic : public Exception {

@@ -8,8 +8,12 @@
 #include "game/deal.h"
 #include "platform/application.h"
 #include "platform/color.h"
+#include "platform/files.h"
+#include "platform/picture.h"
 #include "platform/qt_dialogs.h"
 #include "platform/text.h"
+#include "scores/datafiles.h"
+#include "windows/Deckedit.h"
 #include "windows/about.h"
 #include "windows/cardshs.h"
 #include "windows/fonts.h"
@@ -21,8 +25,8 @@ const QString kDealToBegin = QStringLiteral("Deal to begin.");
 constexpr int kPanelHeight = 21;
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
-
-QColor ToQColor(TColor c) { return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | c)); }
+// Inside the card back's frame ring.
+constexpr Rect kBackInterior{1, 1, 54, 79};
 
 }  // namespace
 
@@ -108,19 +112,54 @@ QString TForm1::BestCaption() const { return Label1->text(); }
 void TForm1::FormCreate() {
   random_.Randomize();
   SetDefaults(scores_);
+  // Each data file is a step of its own: a failure with one is reported and
+  // the next still runs, so a bad card back never keeps the stored scores
+  // from being read (and then replaced by the defaults at close).
+  dispatch_.Run([this] { LoadCardBack(); });
+  dispatch_.Run([this] { LoadScores(scores_); });
+}
+
+void TForm1::LoadCardBack() {
+  ShortString path;
+  if (!LoadBackFile(path)) return;
+  // The remembered back is applied only once the file has been read whole.
+  // A path whose file has gone means the built-in back, without a word;
+  // the file keeps the stale path until a back is next chosen.
+  const std::string file(path.View());
+  if (!FileExists(file)) return;
+  LoadBackPicture(file);
+  backFile_ = path;
+}
+
+// Loads a picture into TempPic and scales it into the back's interior; the
+// frame ring is never touched. Raises the picture's error, changing nothing.
+void TForm1::LoadBackPicture(const std::string& path) {
+  pictures_.TempPic.Assign(LoadPicture(path));
+  pictures_.FaceImage.Canvas().StretchDraw(kBackInterior, pictures_.TempPic.Image());
 }
 
 void TForm1::FormClose() {
-  // The cards live by value in the table's fixed arrays, so there are no
-  // card cells to release here.
+  // The cards live by value in the table's fixed arrays: there are no card
+  // cells to release, and play can go on if the save below fails.
+  SaveScores(scores_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (dispatch_.Run([this] { FormClose(); })) {
+    failedCloses_ = 0;
     event->accept();
-  } else {
-    event->ignore();
+    return;
   }
+  // The close is abandoned so that the player can try again. A file that
+  // can never be written would keep the game open for good, so from the
+  // second failure in a row the player may choose to quit all the same.
+  ++failedCloses_;
+  if (failedCloses_ >= 2 &&
+      dialogs_.AskYesNo(QStringLiteral("The high scores could not be saved. Quit without saving them?"))) {
+    event->accept();
+    return;
+  }
+  event->ignore();
 }
 
 // ---- the table ------------------------------------------------------------------
@@ -206,7 +245,22 @@ void TForm1::EndGame(bool Won) {
 
 void TForm1::Deal1Click() { EndGame(false); }
 
-void TForm1::Deck1Click() {}
+void TForm1::Deck1Click() {
+  const ShortString inUse = backFile_;
+  backChosen_ = false;
+  if (DeckForm) dialogs_.ShowModal(*DeckForm);
+  if (!backChosen_) return;
+  try {
+    LoadBackPicture(std::string(backFile_.View()));
+  } catch (...) {
+    backFile_ = inUse;  // the back in use stays, and so does its path
+    throw;
+  }
+  TCanvas& back = pictures_.FaceImage.Canvas();
+  for (auto [x, y] : {std::pair{1, 1}, {53, 1}, {1, 78}, {53, 78}}) back.SetPixel(x, y, clBlack);
+  FormResize();
+  SaveBackFile(backFile_);
+}
 
 void TForm1::HighScores1Click() {
   if (Form2) dialogs_.ShowModal(*Form2);

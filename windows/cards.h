@@ -100,6 +100,8 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   int ClientWidth() const override { return client_->ClientWidth(); }
   void Repaint() override;
 
+  void LoadCardBack();
+  void LoadBackPicture(const std::string& path);
   void BuildMenu();
   void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
@@ -119,6 +121,8 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   Pictures pictures_;
   ClientArea* client_ = nullptr;
   TableDrawing drawing_;
+
+  int failedCloses_ = 0;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

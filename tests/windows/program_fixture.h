@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -17,13 +18,16 @@ namespace corvale {
 // with its dialogs, random source and pointer under the test's control.
 class ProgramFixture {
  public:
-  explicit ProgramFixture(bool show = true) {
+  // `prepare` runs in the fresh folder before the program starts (to put
+  // data files there).
+  explicit ProgramFixture(bool show = true, const std::function<void()>& prepare = {}) {
     QDir::setCurrent(folder.path());
+    if (prepare) prepare();
     program = std::make_unique<Program>(dialogs, random, cursor);
     if (show) {
       program->Form1.SetClientSize(640, 480);
       program->Form1.show();
-      QTest::qWaitForWindowExposed(&program->Form1);
+      if (!QTest::qWaitForWindowExposed(&program->Form1)) qFatal("the main window was never shown");
       program->Form1.SetClientSize(640, 480);
       QTRY_COMPARE(program->Form1.Client().width(), 640);
       QTRY_COMPARE(program->Form1.Client().height(), 480);

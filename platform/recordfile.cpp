@@ -1,0 +1,167 @@
+#include "platform/recordfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace corvale {
+namespace {
+
+int RealOpen(const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); }
+long RealRead(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+long RealWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+int RealFsync(int fd) { return ::fsync(fd); }
+int RealClose(int fd) { return ::close(fd); }
+int RealRename(const char* from, const char* to) { return ::rename(from, to); }
+
+const RecordFileCalls kRealCalls{RealOpen, RealRead, RealWrite, RealFsync, RealClose, RealRename};
+const RecordFileCalls* g_calls = &kRealCalls;
+
+const RecordFileCalls& Calls() { return *g_calls; }
+
+[[noreturn]] void Fail(int error) { throw IoError::FromErrno(error); }
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A link is replaced through: the file it names gets the new content.
+std::string ResolveLink(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  std::vector<char> resolved(PATH_MAX);
+  if (::realpath(path.c_str(), resolved.data()) == nullptr) return path;
+  return resolved.data();
+}
+
+mode_t DefaultMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+const RecordFileCalls* SetRecordFileCalls(const RecordFileCalls* calls) {
+  const RecordFileCalls* previous = g_calls;
+  g_calls = calls ? calls : &kRealCalls;
+  return previous;
+}
+
+const RecordFileCalls& RealRecordFileCalls() { return kRealCalls; }
+
+// ---- reading ------------------------------------------------------------------
+
+RecordReader::RecordReader(const std::string& path) {
+  fd_ = Calls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd_ < 0) Fail(errno);
+}
+
+RecordReader::~RecordReader() {
+  if (fd_ >= 0) Calls().close(fd_);
+}
+
+void RecordReader::Read(void* record, std::size_t size) {
+  auto* at = static_cast<char*>(record);
+  std::size_t done = 0;
+  while (done < size) {
+    const long n = Calls().read(fd_, at + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) throw IoError(kReadBeyondEnd);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void RecordReader::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (Calls().close(fd) != 0) Fail(errno);
+}
+
+// ---- writing ------------------------------------------------------------------
+
+AtomicRecordWriter::AtomicRecordWriter(const std::string& path) : target_(ResolveLink(path)) {
+  // The old file must be one we may write: replacing it by a rename would
+  // otherwise get round its own protection.
+  mode_t mode = DefaultMode();
+  struct stat info {};
+  if (::stat(target_.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES);
+    const int probe = Calls().open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (probe < 0) Fail(errno);
+    Calls().close(probe);
+    mode = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    Fail(errno);
+  }
+
+  std::string pattern = FolderOf(target_) + "/.";
+  pattern += target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
+  pattern += ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) Fail(errno);
+  temp_ = name.data();
+  if (::fchmod(fd_, mode) != 0) {
+    const int error = errno;
+    Discard();
+    Fail(error);
+  }
+}
+
+AtomicRecordWriter::~AtomicRecordWriter() { Discard(); }
+
+void AtomicRecordWriter::Discard() noexcept {
+  if (fd_ >= 0) Calls().close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+void AtomicRecordWriter::Write(const void* record, std::size_t size) {
+  const auto* at = static_cast<const char*>(record);
+  std::size_t done = 0;
+  while (done < size) {
+    const long n = Calls().write(fd_, at + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) throw IoError(kDiskFull);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void AtomicRecordWriter::Commit() {
+  // A full disk may show itself only when the data is flushed.
+  if (Calls().fsync(fd_) != 0) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (Calls().close(fd) != 0) Fail(errno);
+  if (Calls().rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+  temp_.clear();
+  // Make the rename itself durable. A file system that cannot flush a
+  // folder (EINVAL) has already done what it can.
+  const int folder = Calls().open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (folder < 0) return;
+  const int synced = Calls().fsync(folder);
+  const int error = errno;
+  Calls().close(folder);
+  if (synced != 0 && error != EINVAL && error != ENOTSUP) Fail(error);
+}
+
+}  // namespace corvale

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace corvale {
+
+// Files of fixed-size records, over POSIX calls. Every call is checked as
+// soon as it returns; a failure raises IoError with the game's code.
+
+// Reads records from a file opened for reading only.
+class RecordReader {
+ public:
+  explicit RecordReader(const std::string& path);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // Reads one record of `size` bytes into `record`. A record cut short by
+  // the end of the file has its first bytes replaced, the rest kept, and
+  // raises "Read beyond end of file".
+  void Read(void* record, std::size_t size);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes a whole file of records without ever losing the previous one: the
+// records go to a temporary file in the same folder, which is flushed to
+// disk and then renamed over the old file (keeping its permission bits),
+// and the folder is flushed too. Until Commit the old file is untouched; a
+// writer destroyed without Commit removes its temporary file.
+class AtomicRecordWriter {
+ public:
+  // Refuses, with "File access denied", an existing file that may not be
+  // written (its permission bits, an immutable flag, a folder of that name).
+  explicit AtomicRecordWriter(const std::string& path);
+  ~AtomicRecordWriter();
+  AtomicRecordWriter(const AtomicRecordWriter&) = delete;
+  AtomicRecordWriter& operator=(const AtomicRecordWriter&) = delete;
+
+  // A write that stores less than the whole record raises "Disk full".
+  void Write(const void* record, std::size_t size);
+  void Commit();
+
+ private:
+  void Discard() noexcept;
+
+  std::string target_;  // the file being replaced (a link's target for a link)
+  std::string temp_;
+  int fd_ = -1;
+};
+
+// The system calls the record files make, replaceable so that tests can
+// make any of them fail.
+struct RecordFileCalls {
+  int (*open)(const char* path, int flags, unsigned mode);
+  long (*read)(int fd, void* data, std::size_t size);
+  long (*write)(int fd, const void* data, std::size_t size);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+
+// Installs `calls` (nullptr: the real ones); returns the previous set.
+const RecordFileCalls* SetRecordFileCalls(const RecordFileCalls* calls);
+const RecordFileCalls& RealRecordFileCalls();
+
+}  // namespace corvale

@@ -1,0 +1,282 @@
+// The data files and the card back, seen from the running program.
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "pictures/pictures.h"
+#include "platform/qt_dialogs.h"
+#include "scores/datafiles.h"
+#include "tests/support/unwritable.h"
+#include "tests/windows/program_fixture.h"
+
+namespace corvale {
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// Ten default entries, or the first one named and scoring 77.
+QByteArray ScoresFile(const char* firstName = nullptr) {
+  TScores scores;
+  SetDefaults(scores);
+  if (firstName) {
+    scores[1].Name = ShortString::From(firstName);
+    scores[1].Score = 77;
+  }
+  QByteArray bytes;
+  for (const THighScore& e : scores) {
+    const ScoreRecord r = EncodeScore(e);
+    bytes.append(reinterpret_cast<const char*>(r.data()), static_cast<qsizetype>(r.size()));
+  }
+  return bytes;
+}
+
+QByteArray BackFileFor(const QString& path) {
+  const BackRecord r = EncodeBack(ShortString::From(QFile::encodeName(path).toStdString()));
+  return QByteArray(reinterpret_cast<const char*>(r.data()), static_cast<qsizetype>(r.size()));
+}
+
+// A bitmap of four coloured quarters, saved by Qt (a 40-byte header).
+QString MakeBitmap(const QString& path, QRgb topLeft = 0xFFFF0000u) {
+  QImage picture(20, 20, QImage::Format_RGB32);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      picture.setPixel(x, y, x < 10 ? (y < 10 ? topLeft : 0xFF00FF00u) : (y < 10 ? 0xFF0000FFu : 0xFFFFFF00u));
+  if (!picture.save(path, "BMP")) qFatal("cannot write a bitmap");
+  return path;
+}
+
+bool FrameRingUnchanged(const QImage& back, const QImage& builtIn) {
+  for (int x = 0; x < 55; ++x)
+    if (back.pixel(x, 0) != builtIn.pixel(x, 0) || back.pixel(x, 79) != builtIn.pixel(x, 79)) return false;
+  for (int y = 0; y < 80; ++y)
+    if (back.pixel(0, y) != builtIn.pixel(0, y) || back.pixel(54, y) != builtIn.pixel(54, y)) return false;
+  return true;
+}
+
+// Plays the card-back dialog: types `text` and presses OK (or Cancel).
+void AnswerDeckDialog(ProgramFixture& f, const QString& text, bool ok = true) {
+  f.dialogs.OnShowModal = [text, ok](QDialog& form) {
+    auto* deck = qobject_cast<TDeckForm*>(&form);
+    if (!deck) return;
+    deck->Edit1->setText(text);
+    (ok ? deck->OKBtn : deck->CancelBtn)->click();
+  };
+}
+
+}  // namespace
+
+class FilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void noFilesMeansDefaultsAndTheFirstCloseWritesThem() {
+    ProgramFixture f;
+    QVERIFY(f.dialogs.Lines.empty());
+    QVERIFY(f.form().close());
+    QCOMPARE(Contents(kScoresFileName).size(), 2580);
+    QCOMPARE(Contents(kScoresFileName), ScoresFile());
+    QVERIFY(!QFile::exists(kBackFileName));
+  }
+
+  void storedScoresAreReadAtStartAndWrittenBackAtClose() {
+    ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile("kept")); });
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("kept"));
+    f.form().HighScores1->trigger();
+    QCOMPARE(f.program->Form2.Lines().front(), QStringLiteral("kept    77"));
+    QVERIFY(f.form().close());
+    QCOMPARE(Contents(kScoresFileName), ScoresFile("kept"));
+  }
+
+  void anEmptyScoreFileIsReportedAndRewrittenWholeAtClose() {
+    ProgramFixture f(true, [] { Put(kScoresFileName, ""); });
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"error \"Read beyond end of file.\""});
+    QVERIFY(f.form().close());
+    QCOMPARE(Contents(kScoresFileName).size(), 2580);
+  }
+
+  void theRememberedBackIsAppliedAtStart() {
+    ProgramFixture f(true, [] {
+      Put(kBackFileName, BackFileFor(MakeBitmap(QDir::current().filePath("back.bmp"))));
+    });
+    QVERIFY(f.dialogs.Lines.empty());
+    const QImage back = f.form().Images().FaceImage.Image();
+    const QImage builtIn = LoadBuiltIn(BuiltInPicture::Face);
+    QVERIFY(FrameRingUnchanged(back, builtIn));
+    // Stretched over 53 x 78: the quarters, and the corners inside the ring
+    // keep the picture's own colours on this path.
+    QCOMPARE(back.pixel(1, 1), 0xFFFF0000u);
+    QCOMPARE(back.pixel(53, 1), 0xFF0000FFu);
+    QCOMPARE(back.pixel(1, 78), 0xFF00FF00u);
+    QCOMPARE(back.pixel(53, 78), 0xFFFFFF00u);
+    QCOMPARE(back.pixel(20, 30), 0xFFFF0000u);
+  }
+
+  void aRememberedBackThatIsGoneMeansTheBuiltInOneSilently() {
+    const QByteArray record = BackFileFor(QStringLiteral("/nowhere/back.bmp"));
+    ProgramFixture f(true, [&] { Put(kBackFileName, record); });
+    QVERIFY(f.dialogs.Lines.empty());
+    QCOMPARE(f.form().Images().FaceImage.Image(), LoadBuiltIn(BuiltInPicture::Face).convertToFormat(QImage::Format_RGB32));
+    QVERIFY(f.form().close());
+    QCOMPARE(Contents(kBackFileName), record);  // the stale path stays
+  }
+
+  void aBadCardBackDoesNotKeepTheScoresFromBeingRead() {
+    for (const QByteArray& back : {QByteArray("\x05short", 6), QByteArray()}) {
+      ProgramFixture f(true, [&] {
+        Put(kScoresFileName, ScoresFile("kept"));
+        if (back.isEmpty()) {
+          Put(QStringLiteral("bad.bmp"), "not a bitmap at all");
+          Put(kBackFileName, BackFileFor(QDir::current().filePath("bad.bmp")));
+        } else {
+          Put(kBackFileName, back);
+        }
+      });
+      QCOMPARE(f.dialogs.Lines.size(), size_t(1));
+      QCOMPARE(f.dialogs.Lines.front(), std::string(back.isEmpty() ? "error \"Bitmap image is not valid.\""
+                                                                   : "error \"Read beyond end of file.\""));
+      QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("kept"));
+      QVERIFY(f.form().BackFile().View().empty());
+    }
+  }
+
+  void theDialogRefusesNamesSilently() {
+    ProgramFixture f;
+    Put(QStringLiteral("picture.txt"), "x");
+    Put(QStringLiteral("mp"), "x");
+    MakeBitmap(QDir::current().filePath("xbmp"));
+    const QImage before = f.form().Images().FaceImage.Image();
+    for (const QString& name : {QString(), QStringLiteral("missing.bmp"), QStringLiteral("picture.txt"),
+                                QStringLiteral("mp"), QStringLiteral("picture.txt/")}) {
+      f.dialogs.Lines.clear();
+      AnswerDeckDialog(f, name);
+      f.form().Deck1->trigger();
+      QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
+      QVERIFY(!f.form().BackChosen());
+    }
+    // A name that ends in the letters bmp without a dot passes the dialog,
+    // then fails to load.
+    f.dialogs.Lines.clear();
+    AnswerDeckDialog(f, QDir::current().filePath("xbmp"));
+    f.form().Deck1->trigger();
+    QCOMPARE(f.dialogs.Lines.back(), std::string("error \"Unknown picture file extension (.).\""));
+    QCOMPARE(f.form().Images().FaceImage.Image(), before);
+    QVERIFY(f.form().BackFile().View().empty());
+    QVERIFY(!QFile::exists(kBackFileName));
+    // Cancel changes nothing either.
+    MakeBitmap(QDir::current().filePath("good.bmp"));
+    AnswerDeckDialog(f, QStringLiteral("good.bmp"), false);
+    f.form().Deck1->trigger();
+    QCOMPARE(f.form().Images().FaceImage.Image(), before);
+  }
+
+  void anAcceptedBackShowsAtOnceAndIsRemembered() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    f.ClickAt(600, 5);  // hold a reserve card
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    const THand hand = f.form().Hand();
+    const std::int32_t score = f.form().Table().Score;
+    const QString path = MakeBitmap(QDir::current().filePath("Mixed.BmP"));
+    AnswerDeckDialog(f, path);
+    f.form().Deck1->trigger();
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
+
+    const QImage back = f.form().Images().FaceImage.Image();
+    QVERIFY(FrameRingUnchanged(back, LoadBuiltIn(BuiltInPicture::Face)));
+    for (auto [x, y] : {std::pair{1, 1}, {53, 1}, {1, 78}, {53, 78}}) QCOMPARE(back.pixel(x, y), 0xFF000000u);
+    QCOMPARE(back.pixel(20, 30), 0xFFFF0000u);
+    // The table was redrawn: the stacks show the new back; the game is as it was.
+    // (Every stack was turned by the key: the backs show left of the faces.)
+    const Point stack = StackPosition(640, 3, 4, 1);
+    QCOMPARE(f.client().Picture().pixel(stack.x + 5, stack.y + 30), 0xFFFF0000u);
+    QCOMPARE(f.form().Hand().Dragging, hand.Dragging);
+    QCOMPARE(f.form().Table().Score, score);
+    QCOMPARE(Contents(kBackFileName), BackFileFor(path));
+
+    // A second choice replaces the whole interior; the dialog kept its text.
+    MakeBitmap(QDir::current().filePath("blue.bmp"), 0xFF0000FFu);
+    f.dialogs.OnShowModal = [](QDialog& form) {
+      auto* deck = qobject_cast<TDeckForm*>(&form);
+      QCOMPARE(deck->Edit1->text(), QDir::current().filePath("Mixed.BmP"));
+      deck->Edit1->setText(QStringLiteral("blue.bmp"));
+      deck->OKBtn->click();
+    };
+    f.form().Deck1->trigger();
+    QCOMPARE(f.form().Images().FaceImage.Image().pixel(20, 30), 0xFF0000FFu);
+    QCOMPARE(f.form().BackFile().View(), std::string_view("blue.bmp"));
+  }
+
+  void aBackThatCannotBeRememberedStillShows() {
+    ProgramFixture f;
+    const QString path = MakeBitmap(QDir::current().filePath("back.bmp"));
+    Put(kBackFileName, "old");
+    Unwritable locked(kBackFileName);
+    if (!locked.ok()) QSKIP("cannot make a file unwritable here");
+    AnswerDeckDialog(f, path);
+    f.form().Deck1->trigger();
+    QCOMPARE(f.dialogs.Lines.back(), std::string("error \"File access denied.\""));
+    QCOMPARE(f.form().Images().FaceImage.Image().pixel(20, 30), 0xFFFF0000u);
+    QCOMPARE(Contents(kBackFileName), QByteArray("old"));
+  }
+
+  void aFailedSaveAbandonsTheCloseAndTheSecondOffersToQuit() {
+    ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile("kept")); });
+    Unwritable locked(kScoresFileName);
+    if (!locked.ok()) QSKIP("cannot make a file unwritable here");
+    QVERIFY(!f.form().close());
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"error \"File access denied.\""});
+    QVERIFY(f.form().isVisible());
+    f.form().Deal1->trigger();  // play goes on
+    QCOMPARE(f.form().Table().ReserveCount, 16);
+
+    f.dialogs.Lines.clear();
+    f.dialogs.QueueYesNo(false);
+    QVERIFY(!f.form().close());
+    QCOMPARE(f.dialogs.Lines.size(), size_t(2));
+    QCOMPARE(f.dialogs.Lines.back(),
+             std::string("question \"The high scores could not be saved. Quit without saving them?\" -> no"));
+    f.dialogs.QueueYesNo(true);
+    QVERIFY(f.form().close());
+    QCOMPARE(Contents(kScoresFileName), ScoresFile("kept"));
+  }
+
+  void theOpenFileDialogNeverMovesTheCurrentFolder() {
+    QTemporaryDir here, elsewhere;
+    QDir::setCurrent(here.path());
+    const QString picture = MakeBitmap(elsewhere.filePath("PICTURE.BMP"));
+    bool caseInsensitive = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      caseInsensitive = !(dialog->filter() & QDir::CaseSensitive);
+      dialog->setDirectory(elsewhere.path());
+      dialog->selectFile(picture);
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides the public accept()
+    });
+    QtDialogs dialogs;
+    OpenFileRequest request{QStringLiteral("*.bmp"), QStringLiteral("Bitmap files (*.bmp)"), true};
+    QVERIFY(dialogs.OpenFile(request));
+    QCOMPARE(request.FileName, picture);
+    QCOMPARE(QDir::currentPath(), QDir(here.path()).canonicalPath());
+    QVERIFY(caseInsensitive);
+  }
+};
+
+}  // namespace corvale
+
+QTEST_MAIN(corvale::FilesTest)
+#include "files_test.moc"
