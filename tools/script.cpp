@@ -1,0 +1,115 @@
+#include "tools/script.h"
+
+#include <charconv>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/deal.h"
+
+namespace corvale::trace {
+namespace {
+
+long long Number(const std::string& word, long long lo, long long hi) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) throw std::invalid_argument("bad number \"" + word + "\"");
+  if (value < lo || value > hi)
+    throw std::invalid_argument("number " + word + " outside " + std::to_string(lo) + " to " + std::to_string(hi));
+  return value;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TCard ParseCard(const std::string& word) {
+  const auto colon = word.find(':');
+  if (colon == std::string::npos) throw std::invalid_argument("bad card \"" + word + "\" (write Suit:Rank)");
+  const auto suit = static_cast<std::int8_t>(Number(word.substr(0, colon), 1, 4));
+  const auto rank = static_cast<std::int8_t>(Number(word.substr(colon + 1), 1, 13));
+  return TCard{suit, rank};
+}
+
+void ExpectCount(const std::vector<std::string>& words, std::size_t count, const std::string& name) {
+  if (words.size() != count + 1)
+    throw std::invalid_argument(name + " takes " + std::to_string(count) + " number" + (count == 1 ? "" : "s"));
+}
+
+}  // namespace
+
+std::string CardText(TCard card) { return std::to_string(card.Suit) + ":" + std::to_string(card.Rank); }
+
+std::optional<Command> ParseLine(const std::string& raw, int number) {
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return std::nullopt;
+  line.erase(0, first);
+  const auto space = line.find(' ');
+  const std::string name = line.substr(0, space);
+  // The rest of the line after one space, for the commands that take text.
+  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  const std::vector<std::string> words = Words(line);
+  constexpr long long kCoordinate = 32767;
+
+  Command c{Command::Dump, number, {}, {}, {}};
+  auto numbers = [&](std::size_t count, long long lo, long long hi) {
+    ExpectCount(words, count, name);
+    for (std::size_t i = 1; i < words.size(); ++i) c.numbers.push_back(Number(words[i], lo, hi));
+  };
+
+  if (name == "size") {
+    c.kind = Command::Size;
+    numbers(2, 1, 16384);
+  } else if (name == "random") {
+    c.kind = Command::Random;
+    if (words.size() < 2) throw std::invalid_argument("random takes one or more values");
+    for (std::size_t i = 1; i < words.size(); ++i) c.numbers.push_back(Number(words[i], 0, 51));
+  } else if (name == "seed") {
+    c.kind = Command::Seed;
+    numbers(1, 0, std::numeric_limits<std::uint32_t>::max());
+  } else if (name == "deck") {
+    c.kind = Command::Deck;
+    if (words.size() != 53) throw std::invalid_argument("deck takes 52 cards");
+    TDeck deck;
+    for (int i = 1; i <= 52; ++i) deck[i] = ParseCard(words[static_cast<std::size_t>(i)]);
+    const auto values = ShuffleValuesFor(deck);
+    if (!values) throw std::invalid_argument("deck is not a permutation of the 52 cards");
+    c.values.assign(values->begin(), values->end());
+  } else if (name == "deal" || name == "cancel" || name == "highscores" || name == "close" || name == "dump") {
+    ExpectCount(words, 0, name);
+    c.kind = name == "deal" ? Command::Deal
+             : name == "cancel" ? Command::Cancel
+             : name == "highscores" ? Command::HighScores
+             : name == "close" ? Command::Close
+                               : Command::Dump;
+  } else if (name == "click" || name == "move") {
+    c.kind = name == "click" ? Command::Click : Command::Move;
+    numbers(2, -kCoordinate - 1, kCoordinate);
+  } else if (name == "key") {
+    c.kind = Command::Key;
+    std::size_t characters = 0;  // UTF-8: count the bytes that start a character
+    for (char ch : rest) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    if (characters != 1) throw std::invalid_argument("key takes one character");
+    c.text = rest;
+  } else if (name == "answer") {
+    c.kind = Command::Answer;
+    c.text = rest;
+  } else if (name == "back") {
+    c.kind = Command::Back;  // an empty name is one the dialog may be given
+    c.text = rest;
+  } else if (name == "png" || name == "pictures") {
+    c.kind = name == "png" ? Command::Png : Command::Pictures;
+    if (rest.empty()) throw std::invalid_argument(name + " takes a path");
+    c.text = rest;
+  } else {
+    throw std::invalid_argument("unknown command \"" + name + "\"");
+  }
+  return c;
+}
+
+}  // namespace corvale::trace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/table.h"
+
+namespace corvale::trace {
+
+// One command of a trace script.
+struct Command {
+  enum Kind {
+    Size, Random, Seed, Deck, Deal, Click, Move, Key, Answer, Cancel, Back, HighScores, Close, Dump, Png, Pictures
+  };
+  Kind kind;
+  int line = 0;
+  std::vector<long long> numbers;  // size, random, seed, click, move
+  std::vector<int> values;         // deck: the 52 shuffle values
+  std::string text;                // key, answer, back, png, pictures
+};
+
+// Parses one line; blank lines and comments give nothing. Raises
+// std::invalid_argument with the reason for a malformed line.
+std::optional<Command> ParseLine(const std::string& line, int number);
+
+// "S:R" for a card; the zero card is "0:0".
+std::string CardText(TCard card);
+
+}  // namespace corvale::trace

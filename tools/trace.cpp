@@ -1,0 +1,225 @@
+// corvale-trace: runs the real game on Qt's offscreen platform, fed by a
+// script of events, and prints what a player would see.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "platform/scripted_dialogs.h"
+#include "platform/text.h"
+#include "tools/script.h"
+#include "windows/program.h"
+
+namespace corvale::trace {
+namespace {
+
+constexpr int kExitMalformed = 2;
+
+// Qt's own notices about the offscreen platform say nothing about the game.
+void QuietPlatformNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints")) || message.startsWith(QLatin1String("QStandardPaths:")))
+    return;
+  std::cerr << qPrintable(qFormatLogMessage(type, QMessageLogContext(), message)) << '\n';
+}
+
+class Driver {
+ public:
+  Driver() {
+    dialogs_.Log = [](const std::string& line) { std::cout << line << '\n'; };
+    program_ = std::make_unique<Program>(dialogs_, random_, cursor_);
+    dialogs_.OnShowModal = [this](QDialog& form) { PlayDialog(form); };
+    TForm1& form = program_->Form1;
+    form.SetClientSize(640, 480);
+    form.show();
+    Settle();
+    Resize(640, 480);
+  }
+
+  // Runs one command; false once the main window has closed.
+  bool Run(const Command& c) {
+    TForm1& form = program_->Form1;
+    switch (c.kind) {
+      case Command::Size: Resize(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])); break;
+      case Command::Random:
+        for (long long v : c.numbers) random_.Queue(static_cast<int>(v));
+        break;
+      case Command::Seed: random_.Seed(static_cast<std::uint32_t>(c.numbers[0])); break;
+      case Command::Deck:
+        for (int v : c.values) random_.Queue(v);
+        break;
+      case Command::Deal: form.Deal1->trigger(); break;
+      case Command::Click: Click(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])); break;
+      case Command::Move: Move(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])); break;
+      case Command::Key: Key(QString::fromStdString(c.text)); break;
+      case Command::Answer: dialogs_.QueueInput(QString::fromStdString(c.text)); break;
+      case Command::Cancel: dialogs_.QueueInput(std::nullopt); break;
+      case Command::Back:
+        backPath_ = QString::fromStdString(c.text);
+        form.Deck1->trigger();
+        break;
+      case Command::HighScores: form.HighScores1->trigger(); break;
+      case Command::Close:
+        if (form.close()) return false;
+        break;
+      case Command::Dump: Dump(); break;
+      case Command::Png:
+        if (!form.Client().Composed().save(QString::fromStdString(c.text), "PNG"))
+          std::cerr << "corvale-trace: line " << c.line << ": cannot write " << c.text << '\n';
+        break;
+      case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
+    }
+    Settle();
+    return true;
+  }
+
+ private:
+  static void Settle() { QCoreApplication::processEvents(); }
+
+  ClientArea& Client() { return program_->Form1.Client(); }
+
+  void Resize(int width, int height) {
+    program_->Form1.SetClientSize(width, height);
+    // The window system answers the resize with events; wait for them.
+    for (int i = 0; i < 100 && (Client().width() != width || Client().height() != height); ++i) Settle();
+  }
+
+  // The cursor stands at the click point (the tool's frame has no border).
+  // The button goes down and up on the table; where the event says does not
+  // matter, the click reads the cursor.
+  void Click(int x, int y) {
+    cursor_.position = Client().mapToGlobal(QPoint(x, y));
+    const QPointF inside(std::clamp(x, 0, Client().width() - 1), std::clamp(y, 0, Client().height() - 1));
+    const QPointF global = Client().mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Client(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Client(), &release);
+  }
+
+  void Move(int x, int y) {
+    cursor_.position = Client().mapToGlobal(QPoint(x, y));
+    const QPointF at(x, y);
+    QMouseEvent move(QEvent::MouseMove, at, Client().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Client(), &move);
+  }
+
+  void Key(const QString& character) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+    QCoreApplication::sendEvent(&Client(), &press);
+  }
+
+  void PlayDialog(QDialog& form) {
+    if (auto* scores = qobject_cast<TForm2*>(&form)) {
+      for (const QString& line : scores->Lines()) std::cout << "memo " << Quoted(line) << '\n';
+    } else if (auto* deck = qobject_cast<TDeckForm*>(&form)) {
+      deck->Edit1->setText(backPath_);
+      deck->OKBtn->click();
+    }
+  }
+
+  void Dump() {
+    const TForm1& form = program_->Form1;
+    const TableState& t = form.Table();
+    const THand& h = form.Hand();
+    std::cout << "score " << t.Score << '\n';
+    std::cout << "panel " << Quoted(program_->Form1.ScoreCaption()) << '\n';
+    std::cout << "label " << Quoted(program_->Form1.BestCaption()) << '\n';
+    std::cout << "hand " << h.Dragging << ' ' << CardText(h.HandBase) << ' ' << CardText(h.HandTop) << ' '
+              << h.SrcCol << ' ' << h.SrcRow << '\n';
+    if (const auto drag = program_->Form1.Client().DragCentre()) {
+      std::cout << "drag " << drag->x << ' ' << drag->y << '\n';
+    } else {
+      std::cout << "drag none\n";
+    }
+    std::cout << "reserve " << t.ReserveCount;
+    for (int i = 1; i <= t.ReserveCount; ++i) std::cout << ' ' << CardText(t.Deck[i]);
+    std::cout << '\n';
+    for (int col = 1; col <= 4; ++col) {
+      for (int row = 1; row <= 4; ++row) {
+        const TPile& p = t.At(col, row);
+        std::cout << "pile " << col << ' ' << row << ' ' << p.Empty << p.FaceUp << p.Outline << p.IsStack << " top "
+                  << CardText(p.Top) << " base " << CardText(p.Base) << " index " << int{p.TopIndex} << " cards";
+        if (p.IsStack && p.TopIndex >= 1 && p.TopIndex <= 6)
+          for (int k = p.TopIndex; k <= 6; ++k) std::cout << ' ' << CardText(p.Cards[k]);
+        std::cout << '\n';
+      }
+    }
+    std::cout << "scores\n";
+    for (int k = 1; k <= 10; ++k) {
+      const THighScore& e = form.Scores()[k];
+      std::cout << "entry " << k << ' ' << e.Score << ' ' << Quoted(FromWindows1252(e.Name.View())) << '\n';
+    }
+    std::cout << "end\n";
+  }
+
+  void WritePictures(const QString& folder, int line) {
+    const Pictures& p = program_->Form1.Images();
+    const std::pair<const char*, const TBitmap*> pictures[] = {
+        {"FaceImage", &p.FaceImage}, {"BlankImage", &p.BlankImage}, {"Image1", &p.Image1}, {"Image2", &p.Image2},
+        {"Image3", &p.Image3},       {"Image4", &p.Image4},         {"NumPic", &p.NumPic}};
+    QDir().mkpath(folder);
+    for (const auto& [name, bitmap] : pictures) {
+      const QString path = QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png"));
+      if (!bitmap->Image().save(path, "PNG"))
+        std::cerr << "corvale-trace: line " << line << ": cannot write " << path.toStdString() << '\n';
+    }
+  }
+
+  ScriptedDialogs dialogs_;
+  ScriptedRandom random_;
+  ScriptedCursor cursor_;
+  std::unique_ptr<Program> program_;
+  QString backPath_;
+};
+
+}  // namespace
+}  // namespace corvale::trace
+
+int main(int argc, char* argv[]) {
+  using namespace corvale::trace;
+  if (argc > 2) {
+    std::cerr << "usage: corvale-trace [SCRIPT]\n";
+    return kExitMalformed;
+  }
+  std::ifstream file;
+  if (argc == 2) {
+    file.open(argv[1]);
+    if (!file) {
+      std::cerr << "corvale-trace: cannot read " << argv[1] << '\n';
+      return kExitMalformed;
+    }
+  }
+  std::istream& in = argc == 2 ? static_cast<std::istream&>(file) : std::cin;
+
+  // The whole script is read and checked before the game starts, so a
+  // malformed line never leaves a half-played run behind.
+  std::vector<Command> commands;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    try {
+      if (auto c = ParseLine(line, number)) commands.push_back(std::move(*c));
+    } catch (const std::invalid_argument& e) {
+      std::cerr << "corvale-trace: line " << number << ": " << e.what() << '\n';
+      return kExitMalformed;
+    }
+  }
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietPlatformNotices);
+  QApplication app(argc, argv);
+  corvale::StartApplication();
+  std::cout.setf(std::ios::unitbuf);
+  Driver driver;
+  for (const Command& c : commands)
+    if (!driver.Run(c)) break;
+  return 0;
+}
