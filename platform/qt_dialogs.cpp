@@ -24,7 +24,7 @@ class Box : public QDialog {
   Box(const QString& title, const QString& text, QStyle::StandardPixmap icon, bool withIcon)
       : QDialog(QApplication::activeWindow()) {
     setWindowTitle(title);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(DialogFrame());
     setModal(true);
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -52,6 +52,8 @@ class Box : public QDialog {
   QVBoxLayout* Layout() { return static_cast<QVBoxLayout*>(layout()); }
 
   int Run() {
+    // Wide enough for the title to show in the frame beside its buttons.
+    label_->setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 120);
     adjustSize();
     CentreOnScreen(*this);
     return exec();
@@ -63,6 +65,11 @@ class Box : public QDialog {
 };
 
 }  // namespace
+
+Qt::WindowFlags DialogFrame() {
+  return Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
 
 void CentreOnScreen(QWidget& window) {
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();

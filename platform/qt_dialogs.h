@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include "platform/dialogs.h"
 
 class QWidget;
@@ -17,6 +19,10 @@ class QtDialogs final : public Dialogs {
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
 };
+
+// The frame of the game's dialogs and boxes: a title with the system menu
+// and a close button, no minimise or maximise box, no resizing.
+Qt::WindowFlags DialogFrame();
 
 // Moves a window so that it stands centred on the screen it is on.
 void CentreOnScreen(QWidget& window);

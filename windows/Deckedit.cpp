@@ -1,5 +1,7 @@
 #include "windows/Deckedit.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QStyle>
 
 #include "platform/files.h"
+#include "platform/qt_dialogs.h"
 #include "windows/fonts.h"
 
 namespace corvale {
@@ -36,8 +39,7 @@ bool AcceptsBackFile(const std::string& path) {
 TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), backFile_(backFile), backChosen_(backChosen), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("Select Deck Back"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(DialogFrame());
   setFixedSize(317, 137);
   setFont(DialogFont());
   ODlg = OpenFileRequest{QStringLiteral("*.bmp"), QStringLiteral("Bitmap files (*.bmp)"), true};
@@ -53,6 +55,16 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
   Bevel1->lower();
   Label1 = new QLabel(QStringLiteral("Full Filename:"), this);
   Label1->setGeometry(16, 36, 79, 13);
+  // This system's bold sans serif may need more room than the place given to
+  // the label: it then grows to the left and up and down around the same
+  // line, so that it still ends just before the name field.
+  const QSize text = Label1->sizeHint();
+  if (text.width() > Label1->width() || text.height() > Label1->height()) {
+    const int width = std::min(std::max(text.width(), 79), 95 - 10);
+    const int height = std::max(text.height(), 13);
+    Label1->setGeometry(95 - width, 36 + 13 / 2 - height / 2, width, height);
+  }
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(96, 32, 201, 20);
   Button1 = new QPushButton(QStringLiteral("Bro&wse..."), this);

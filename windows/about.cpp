@@ -7,6 +7,7 @@
 
 #include "pictures/pictures.h"
 #include "platform/panel.h"
+#include "platform/qt_dialogs.h"
 #include "windows/fonts.h"
 
 namespace corvale {
@@ -23,8 +24,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, int left, int top) {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Corvale"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(DialogFrame());
   setFixedSize(298, 213);
   setFont(DialogFont());
 

@@ -1,18 +1,19 @@
 #include "windows/cardshs.h"
 
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include "platform/text.h"
+#include "platform/qt_dialogs.h"
 #include "windows/fonts.h"
 
 namespace corvale {
 
 TForm2::TForm2(const TScores& scores, QWidget* parent) : QDialog(parent), scores_(scores) {
   setWindowTitle(QStringLiteral("High Scores"));
-  // A dialog frame with the system menu only: no minimise or maximise box.
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(DialogFrame());
   setFixedSize(273, 200);
   setFont(SystemFont());
   QPalette teal = palette();
@@ -31,6 +32,8 @@ TForm2::TForm2(const TScores& scores, QWidget* parent) : QDialog(parent), scores
   Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   Memo1->setPalette(teal);
+  // All ten entries fit the list: lines 14 pixels apart and a thin margin.
+  Memo1->document()->setDocumentMargin(1);
   QTextOption centred = Memo1->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -51,6 +54,11 @@ void TForm2::FormShow() {
   lines_.clear();
   for (const std::string& line : HighScoreLines(scores_)) lines_.append(FromWindows1252(line));
   Memo1->setPlainText(lines_.join(QLatin1Char('\n')));
+  QTextCursor all(Memo1->document());
+  all.select(QTextCursor::Document);
+  QTextBlockFormat spacing;
+  spacing.setLineHeight(14, QTextBlockFormat::FixedHeight);
+  all.mergeBlockFormat(spacing);
   Memo1->setFocus();
 }
 

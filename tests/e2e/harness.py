@@ -8,6 +8,7 @@ with a time limit; every process started is stopped by its id at the end.
 """
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -120,12 +121,22 @@ class Session:
         self.display = ":" + number.decode().strip()
 
     def spawn(self, argv, wait_for=None, cwd=None):
+        # Output goes to a log in the session's folder: a pipe nobody reads
+        # could fill and stall the program.
+        self.logs = getattr(self, "logs", [])
+        log = open(os.path.join(self.logs_folder(), "%s-%d.log" % (os.path.basename(argv[0]), len(self.logs))), "wb")
+        self.logs.append(log)
         process = subprocess.Popen(argv, env=self.env(), cwd=cwd or self.folder,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                   stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(process)
         if wait_for:
             self.wait(wait_for, what=argv[0])
         return process
+
+    def logs_folder(self):
+        if not getattr(self, "_logs", None):
+            self._logs = tempfile.mkdtemp(prefix="corvale-e2e-logs-")
+        return self._logs
 
     def stop(self):
         for process in reversed(self.processes):
@@ -137,6 +148,10 @@ class Session:
                     process.kill()
                     process.wait()
         self.processes.clear()
+        for log in getattr(self, "logs", []):
+            log.close()
+        if getattr(self, "_logs", None):
+            shutil.rmtree(self._logs, ignore_errors=True)
         if self.own_folder:
             shutil.rmtree(self.folder, ignore_errors=True)
 
@@ -172,8 +187,15 @@ class Session:
             delay = min(delay * 2, 0.2)
 
     def windows(self, name):
-        out = self.x(["xdotool", "search", "--onlyvisible", "--name", name], check=False)
-        return [w for w in out.split()]
+        """The visible windows whose title matches the regular expression
+        `name`, case and all (xdotool's own search ignores case)."""
+        out = self.x(["xdotool", "search", "--onlyvisible", "--name", "."], check=False)
+        found = []
+        for w in out.split():
+            title = self.x(["xdotool", "getwindowname", w], check=False).rstrip("\n")
+            if re.search(name, title):
+                found.append(w)
+        return found
 
     def wait_window(self, name):
         return self.wait(lambda: (self.windows(name) or [None])[0], what="window " + name)
@@ -195,6 +217,38 @@ class Session:
                              capture_output=True, timeout=TIMEOUT, check=True).stdout
         return Capture(ppm)
 
+    def visible(self, name):
+        """The visible windows whose title matches `name`, with their geometry."""
+        return [(w, self.geometry(w)) for w in self.windows(name)]
+
+    def wait_gone(self, window):
+        self.wait(lambda: window not in self.windows("."), what="window %s to close" % window)
+
+    def wait_exit(self, process, timeout=TIMEOUT):
+        try:
+            return process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the game did not exit")
+
+    def close_window(self, window):
+        """The window manager's close command (openbox binds it to Alt+F4)."""
+        self.key("alt+F4", window=window)
+
+    def unmaximize(self, window):
+        self.x(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])
+
+    def render(self, *args):
+        """The game's own widgets rendered by the helper, as a Capture."""
+        helper = os.environ["CORVALE_RENDER"]
+        env = self.env()
+        env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="corvale-render-")
+        try:
+            ppm = subprocess.run([helper] + [str(a) for a in args], env=env, capture_output=True,
+                                 timeout=TIMEOUT, check=True).stdout
+        finally:
+            shutil.rmtree(env["XDG_RUNTIME_DIR"], ignore_errors=True)
+        return Capture(ppm)
+
     def key(self, *keys, window=None):
         argv = ["xdotool"]
         if window:
@@ -210,6 +264,18 @@ class Session:
     def click(self, x, y, button=1):
         self.move(x, y)
         self.x(["xdotool", "click", str(button)])
+
+
+def region(shot, x, y, width, height):
+    """The pixels of a rectangle of a capture, row by row."""
+    return [shot.data[((y + r) * shot.width + x) * 3:((y + r) * shot.width + x + width) * 3] for r in range(height)]
+
+
+def same_pixels(shot, x, y, picture, part=None):
+    """True when `picture` (a Capture), or the rectangle `part` = (left, top,
+    width, height) of it, stands in `shot` with its top-left corner at (x, y)."""
+    left, top, width, height = part or (0, 0, picture.width, picture.height)
+    return region(shot, x + left, y + top, width, height) == region(picture, left, top, width, height)
 
 
 class Table:
@@ -234,6 +300,18 @@ class Table:
             if shot.pixel(self.x + 1, yy) == TABLE_GREEN:
                 return yy
         return None
+
+    def panel_origin(self):
+        """The status line's top-left corner on the screen: the bottom 21 rows."""
+        return self.x, self.y + self.height - 21
+
+    def shows_panel(self, caption, label):
+        picture = self.session.render("panel", self.width, caption, label)
+        return same_pixels(self.session.capture(), *self.panel_origin(), picture)
+
+    def wait_panel(self, caption, label):
+        self.session.wait(lambda: self.shows_panel(caption, label),
+                          what="the status line to read %r / %r" % (label, caption))
 
     def screen(self, cx, cy):
         return self.x + cx, self.client_top + cy

@@ -1,0 +1,72 @@
+"""The data files, as the real game meets them in its folder."""
+
+import os
+import struct
+import unittest
+
+from harness import Session, Table, WHITE, binary_from_args, main
+
+DEFAULT_RECORD = bytes([13]) + b"Knock Me Off!" + bytes(242) + struct.pack("<h", 0)
+
+
+def bitmap(width, height, rgb):
+    row = bytes([rgb[2], rgb[1], rgb[0]]) * width
+    row += bytes((4 - len(row) % 4) % 4)
+    pixels = row * height
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+class Files(unittest.TestCase):
+    def test_the_window_managers_close_writes_the_scores(self):
+        with Session(binary_from_args()) as s:
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            Table(s, window)
+            s.close_window(window)
+            self.assertEqual(s.wait_exit(s.game), 0)
+            data = open(os.path.join(s.folder, "corvale.dat"), "rb").read()
+            self.assertEqual(data, DEFAULT_RECORD * 10)
+            self.assertFalse(os.path.exists(os.path.join(s.folder, "cardface.dat")))
+
+    def test_an_empty_score_file_is_reported_before_the_window_opens(self):
+        with Session(binary_from_args()) as s:
+            open(os.path.join(s.folder, "corvale.dat"), "wb").close()
+            s.start_game()
+            box = s.wait_window("^Corvale$")
+            _, _, w, h = s.geometry(box)
+            self.assertLess(w, 454)  # the error box, not the main window
+            self.assertEqual(len(s.windows("^Corvale$")), 1)
+            s.key("Return", window=box)
+            window = s.wait(lambda: next((win for win, (_, _, ww, _) in s.visible("^Corvale$") if ww > 454), None),
+                            what="the main window")
+            Table(s, window)
+            s.close_window(window)
+            self.assertEqual(s.wait_exit(s.game), 0)
+            self.assertEqual(open(os.path.join(s.folder, "corvale.dat"), "rb").read(), DEFAULT_RECORD * 10)
+
+    def test_a_remembered_bitmap_is_the_back_of_the_dealt_stacks(self):
+        with Session(binary_from_args()) as s:
+            colour = (200, 40, 160)
+            path = os.path.join(s.folder, "back.bmp").encode()
+            open(path, "wb").write(bitmap(5, 7, colour))
+            open(os.path.join(s.folder, "cardface.dat"), "wb").write(bytes([len(path)]) + path + bytes(255 - len(path)))
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            table = Table(s, window)
+            s.key("ctrl+d", window=window)
+            lay = table.layout
+            rx, ry = lay.reserve(1)
+            table.wait_pixel(rx + 40, ry + 10, WHITE, "the deal")
+            shot = s.capture()
+            for col in (2, 3):
+                for row in (2, 3, 4):
+                    x, y = lay.stack(col, row, 1)
+                    self.assertEqual(table.pixel(shot, x + 27, y + 40), colour, (col, row))
+                    self.assertEqual(table.pixel(shot, x + 1, y + 1), colour, (col, row))  # no corner fix at start
+                    self.assertEqual(table.pixel(shot, x, y + 40), (0, 0, 0), (col, row))  # the frame stays
+
+
+if __name__ == "__main__":
+    main()

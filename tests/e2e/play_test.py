@@ -1,0 +1,82 @@
+"""Playing in a real window: the window manager's frame, the pointer and keys."""
+
+import unittest
+
+from harness import BLACK, TABLE_GREEN, WHITE, SCREEN, Session, Table, binary_from_args, main
+
+COMPLEMENT_OF_GREEN = (255, 127, 255)
+
+
+class Play(unittest.TestCase):
+    def test_starts_maximised_with_blank_faces_and_restores_centred(self):
+        with Session(binary_from_args()) as s:
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            table = Table(s, window)
+            self.assertEqual(table.width, SCREEN[0])  # maximised by the window manager
+            table.wait_panel("Score: 0", "Deal to begin.")
+            shot = s.capture()
+            for col in range(1, 5):
+                for row in range(1, 5):
+                    x, y = table.layout.base(col, row)
+                    self.assertEqual(table.pixel(shot, x + 30, y + 40), WHITE, (col, row))
+                    self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
+            s.unmaximize(window)
+            s.wait(lambda: s.geometry(window)[2:] == (454, 395), what="the restored size")
+            x, y, w, h = s.geometry(window)
+            # Centred on the screen, give or take the window manager's frame.
+            self.assertLessEqual(abs(x + w / 2 - SCREEN[0] / 2), 12)
+            self.assertLessEqual(abs(y + h / 2 - SCREEN[1] / 2), 24)
+
+    def test_deal_turn_move_and_the_status_line(self):
+        with Session(binary_from_args()) as s:
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            table = Table(s, window)
+            lay = table.layout
+            s.key("ctrl+d", window=window)
+            rx, ry = lay.reserve(1)
+            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
+            table.wait_panel("Score: 0", "0")
+
+            s.key("f", window=window)
+            # Every stack shows its top card's face beside the backs.
+            sx, sy = lay.overlap(2, 2)
+            table.wait_pixel(sx + 30, sy + 40, WHITE, "the turned stack card")
+            table.wait_panel("Score: 0", "0")  # the score shows only after the next click
+
+            # Pick the turned card of (2,2) up and put it on the empty build pile (1,2).
+            table.click(sx + 30, sy + 40)
+            table.wait_panel("Score: 80", "0")
+            bx, by = lay.base(1, 2)
+            table.click(bx + 20, by + 40)
+            table.wait_panel("Score: 85", "0")
+            shot = s.capture()
+            self.assertEqual(table.pixel(shot, bx + 20, by + 40), WHITE)  # a face on the build pile
+            self.assertEqual(table.pixel(shot, bx, by + 40), BLACK)
+
+    def test_the_drag_rectangle_follows_the_pointer_until_the_next_click(self):
+        with Session(binary_from_args()) as s:
+            s.start_game()
+            window = s.wait_window("^Corvale$")
+            table = Table(s, window)
+            lay = table.layout
+            s.key("ctrl+d", window=window)
+            rx, ry = lay.reserve(1)
+            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
+            table.click(rx + 40, ry + 8)  # pick up the reserve's top card
+            cx, cy = 300, 450             # bare table
+            s.move(*table.screen(cx, cy))
+            table.wait_pixel(cx, cy, WHITE, "the drag rectangle's interior")
+            shot = s.capture()
+            self.assertEqual(table.pixel(shot, cx - 26, cy), COMPLEMENT_OF_GREEN)   # its frame
+            self.assertEqual(table.pixel(shot, cx + 25, cy - 40), COMPLEMENT_OF_GREEN)
+            self.assertEqual(table.pixel(shot, cx + 26, cy), TABLE_GREEN)           # right is exclusive
+            s.move(*table.screen(cx + 100, cy))
+            table.wait_pixel(cx, cy, TABLE_GREEN, "the rectangle to leave its old place")
+            table.click(20, 440)
+            table.wait_pixel(cx + 100, cy, TABLE_GREEN, "the rectangle to go at the click")
+
+
+if __name__ == "__main__":
+    main()
