@@ -120,7 +120,7 @@ TEST_F(DataFiles, A1000ByteFileFillsThreeEntriesAndPartOfTheFourth) {
 
 TEST_F(DataFiles, ExtraBytesAreIgnoredAndCutAtTheNextSave) {
   std::string bytes;
-  for (int k = 1; k <= 10; ++k) bytes += Record("p" + std::to_string(k), static_cast<std::int16_t>(k));
+  for (int k = 1; k <= 10; ++k) bytes += Record(std::string(1, 'p').append(std::to_string(k)), static_cast<std::int16_t>(k));
   Write(kScoresFileName, bytes + "trailing bytes");
   LoadScores(scores);
   EXPECT_EQ(scores[10].Name.View(), "p10");
@@ -164,13 +164,13 @@ TEST_F(DataFiles, CardBackPath) {
   EXPECT_EQ(CodeOf([&] { LoadBackFile(path); }), 100);
   EXPECT_EQ(path.View(), "unchanged");
 
-  SaveBackFile(ShortString::From("/tmp/b\xC3\xA4ck.bmp"));
+  SaveBackFile(ShortString::From("/tmp/b\xC3\xA4" "ck.bmp"));
   EXPECT_EQ(Read(kBackFileName).size(), 256u);
   EXPECT_TRUE(LoadBackFile(path));
-  EXPECT_EQ(path.View(), "/tmp/b\xC3\xA4ck.bmp");
+  EXPECT_EQ(path.View(), "/tmp/b\xC3\xA4" "ck.bmp");
   Write(kBackFileName, Read(kBackFileName) + "more");
   EXPECT_TRUE(LoadBackFile(path));  // bytes after the record are ignored
-  EXPECT_EQ(path.View(), "/tmp/b\xC3\xA4ck.bmp");
+  EXPECT_EQ(path.View(), "/tmp/b\xC3\xA4" "ck.bmp");
 }
 
 }  // namespace

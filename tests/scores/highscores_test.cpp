@@ -10,7 +10,10 @@ namespace {
 TScores Table(std::initializer_list<int> scores) {
   TScores table;
   int i = 1;
-  for (int s : scores) table[i++] = THighScore{ShortString::From("e" + std::to_string(s)), static_cast<std::int16_t>(s)};
+  for (int s : scores) {
+    const std::string name = std::string(1, 'e').append(std::to_string(s));
+    table[i++] = THighScore{ShortString::From(name), static_cast<std::int16_t>(s)};
+  }
   return table;
 }
 
