@@ -1,5 +1,8 @@
 #include "display/drawing.h"
 
+#include <algorithm>
+#include <array>
+
 #include "display/geometry.h"
 #include "pictures/pictures.h"
 
@@ -10,6 +13,115 @@ namespace {
 constexpr Rect kGlyphArea{2, 2, 9, 13};
 constexpr int kPipX = 1;
 constexpr int kPipY = 14;
+
+// One drawing a place is made of. Each replaces every pixel of its bounds
+// (card images are opaque; rectangles are drawn with the pen mode pmCopy),
+// so a pixel shows what the last drawing covering it put there. Drawing
+// only what no later drawing of the place covers therefore gives exactly
+// the same pixels as drawing everything in order, at a fraction of the
+// cost: a run of twelve shows little more than two cards' worth.
+struct Drawing {
+  enum Kind { Back, Face, Box } kind = Back;
+  Rect bounds;
+  TCard card;        // Face
+  TColor pen = 0;    // Box: the frame; the interior takes the brush
+};
+
+}  // namespace
+
+class TableDrawing::Drawings {
+ public:
+  void Back(Point at) { Add(Drawing{Drawing::Back, CardRect(at), {}, 0}); }
+  void Face(Point at, TCard card) { Add(Drawing{Drawing::Face, CardRect(at), card, 0}); }
+  void Box(const Rect& bounds, TColor pen) { Add(Drawing{Drawing::Box, bounds, {}, pen}); }
+
+  std::size_t size() const { return count_; }
+  const Drawing& operator[](std::size_t i) const { return items_[i]; }
+  const Drawing& front() const { return items_[0]; }
+  const Drawing& back() const { return items_[count_ - 1]; }
+
+ private:
+  static Rect CardRect(Point at) {
+    return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + kCardHeight)};
+  }
+  void Add(const Drawing& d) {
+    if (count_ < items_.size()) items_[count_++] = d;
+  }
+
+  // A place is at most 1 + 13 drawings (a run), the reserve 1 + 16.
+  std::array<Drawing, 20> items_;
+  std::size_t count_ = 0;
+};
+
+namespace {
+
+// A small set of disjoint rectangles.
+class Rects {
+ public:
+  void Add(const Rect& r) {
+    if (r.left < r.right && r.top < r.bottom && count_ < items_.size()) items_[count_++] = r;
+  }
+  std::size_t size() const { return count_; }
+  const Rect& operator[](std::size_t i) const { return items_[i]; }
+
+  // Keeps only the parts outside `cut`. False (and unchanged) when the
+  // pieces would not fit.
+  bool Subtract(const Rect& cut) {
+    bool touched = false;
+    for (std::size_t i = 0; i < count_ && !touched; ++i) touched = Overlap(items_[i], cut);
+    if (!touched) return true;
+    std::array<Rect, 24> pieces;
+    std::size_t n = 0;
+    bool changed = false;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const Rect& r = items_[i];
+      if (!Overlap(r, cut)) {
+        if (n == pieces.size()) return false;
+        pieces[n++] = r;
+        continue;
+      }
+      changed = true;
+      const auto top = std::max(r.top, cut.top), bottom = std::min(r.bottom, cut.bottom);
+      const Rect parts[4] = {
+          {r.left, r.top, r.right, top},                                 // above
+          {r.left, bottom, r.right, r.bottom},                           // below
+          {r.left, top, std::max(r.left, cut.left), bottom},             // left
+          {std::min(r.right, cut.right), top, r.right, bottom}};         // right
+      for (const Rect& p : parts) {
+        if (p.left >= p.right || p.top >= p.bottom) continue;
+        if (n == pieces.size()) return false;
+        pieces[n++] = p;
+      }
+    }
+    if (changed) {
+      // Pieces one above the other with the same sides become one, so a
+      // column cut by a row of cards stays one strip.
+      count_ = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        Rect& p = pieces[i];
+        bool merged = false;
+        for (std::size_t k = 0; k < count_ && !merged; ++k) {
+          Rect& q = items_[k];
+          if (q.left == p.left && q.right == p.right && (q.bottom == p.top || p.bottom == q.top)) {
+            q.top = std::min(q.top, p.top);
+            q.bottom = std::max(q.bottom, p.bottom);
+            merged = true;
+          }
+        }
+        if (!merged) items_[count_++] = p;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  }
+
+  std::array<Rect, 24> items_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -52,61 +164,86 @@ const TBitmap& TableDrawing::GetBitmap(TCard card) {
   return pictures_.BlankImage;
 }
 
-void TableDrawing::DrawReserve() {
-  TCanvas& canvas = target_.Canvas();
+// What a place is drawn as, in drawing order, at the positions of the layout.
+void TableDrawing::Describe(int col, int row, Drawings& out) const {
+  const TableState& table = table_;
   const int width = target_.ClientWidth();
-  canvas.Pen.Color = clGreen;
-  canvas.Rectangle(ReserveClearRect(width));
-  for (int i = 1; i <= table_.ReserveCount; ++i) {
-    const Point at = ReservePosition(width, i);
-    canvas.Draw(at.x, at.y, GetBitmap(table_.Deck[i]));
+  if (col >= kReserveColumn) {
+    // The column becomes bare table (frame and interior green), then each
+    // card is drawn over the lower part of the one before.
+    out.Box(ReserveClearRect(width), clGreen);
+    for (int i = 1; i <= table.ReserveCount; ++i) out.Face(ReservePosition(width, i), table.Deck[i]);
+    return;
   }
-  canvas.Pen.Color = clBlack;
+  const TPile& pile = table.At(col, row);
+  if (pile.Empty) {
+    if (pile.Outline) out.Box(EmptyPlaceRect(width, col, row), clBlack);
+    return;
+  }
+  if (pile.IsStack) {
+    if (pile.TopIndex == 6) {
+      if (pile.FaceUp) {
+        out.Face(BasePosition(width, col, row), pile.Cards[6]);
+      } else {
+        out.Back(BasePosition(width, col, row));
+      }
+      return;
+    }
+    // The back of the current top card is drawn last, uppermost.
+    for (int i = 6; i >= pile.TopIndex && i >= 1; --i) out.Back(StackPosition(width, col, row, i));
+    if (pile.FaceUp && pile.TopIndex >= 1 && pile.TopIndex <= 6)
+      out.Face(OverlapPosition(width, col, row), pile.Cards[pile.TopIndex]);
+    return;
+  }
+  // A build pile or court cell: the Base card, and the Top card drawn once
+  // for every card of the run, thickening down and to the right.
+  out.Face(BasePosition(width, col, row), pile.Base);
+  if (pile.Top.Rank != pile.Base.Rank) {
+    const int n = pile.Top.Rank - pile.Base.Rank + 1;
+    for (int i = 1; i <= n; ++i) out.Face(RunPosition(width, col, row, i), pile.Top);
+  }
+}
+
+void TableDrawing::Perform(const Drawings& drawings) {
+  TCanvas& canvas = target_.Canvas();
+  const std::size_t n = drawings.size();
+  // Drawings of one run show the same face again and again: compose it once.
+  TCard composed{-1, -1};
+  for (std::size_t i = 0; i < n; ++i) {
+    const Drawing& d = drawings[i];
+    // What this drawing shows: its bounds less those of every later one.
+    // (Cut too finely to follow, what is left is drawn whole: still right.)
+    Rects shown;
+    shown.Add(d.bounds);
+    for (std::size_t j = i + 1; j < n && shown.size() > 0; ++j)
+      if (!shown.Subtract(drawings[j].bounds)) break;
+    if (shown.size() == 0) continue;
+    const TBitmap* picture = nullptr;
+    if (d.kind == Drawing::Back) picture = &pictures_.FaceImage;
+    if (d.kind == Drawing::Face) {
+      if (d.card != composed) GetBitmap(d.card);
+      composed = d.card;
+      picture = &pictures_.BlankImage;
+    }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      if (picture) {
+        canvas.Draw(d.bounds.left, d.bounds.top, *picture, shown[k]);
+      } else {
+        canvas.Pen.Color = d.pen;
+        canvas.Rectangle(d.bounds, shown[k]);
+      }
+    }
+  }
 }
 
 void TableDrawing::UpdatePile(int col, int row) {
   TCanvas& canvas = target_.Canvas();
   canvas.Pen.Mode = TPenMode::pmCopy;
-  if (col >= kReserveColumn) {
-    DrawReserve();
-    return;
-  }
-  const int width = target_.ClientWidth();
-  const TPile& pile = table_.At(col, row);
-  const TBitmap& back = pictures_.FaceImage;
-
-  if (pile.Empty) {
-    if (pile.Outline) canvas.Rectangle(EmptyPlaceRect(width, col, row));
-    return;
-  }
-  if (pile.IsStack) {
-    if (pile.TopIndex == 6) {
-      const Point at = BasePosition(width, col, row);
-      canvas.Draw(at.x, at.y, pile.FaceUp ? GetBitmap(pile.Cards[6]) : back);
-      return;
-    }
-    // The back of the current top card is drawn last, uppermost.
-    for (int i = 6; i >= pile.TopIndex && i >= 1; --i) {
-      const Point at = StackPosition(width, col, row, i);
-      canvas.Draw(at.x, at.y, back);
-    }
-    if (pile.FaceUp && pile.TopIndex >= 1 && pile.TopIndex <= 6) {
-      const Point at = OverlapPosition(width, col, row);
-      canvas.Draw(at.x, at.y, GetBitmap(pile.Cards[pile.TopIndex]));
-    }
-    return;
-  }
-  // A build pile or court cell: the Base card, and the Top card drawn once
-  // for every card of the run, thickening down and to the right.
-  const Point base = BasePosition(width, col, row);
-  canvas.Draw(base.x, base.y, GetBitmap(pile.Base));
-  if (pile.Top.Rank != pile.Base.Rank) {
-    const int n = pile.Top.Rank - pile.Base.Rank + 1;
-    for (int i = 1; i <= n; ++i) {
-      const Point at = RunPosition(width, col, row, i);
-      canvas.Draw(at.x, at.y, GetBitmap(pile.Top));
-    }
-  }
+  Drawings drawings;
+  Describe(col, row, drawings);
+  Perform(drawings);
+  // The pen is black again after the reserve's green clearing.
+  canvas.Pen.Color = clBlack;
 }
 
 void TableDrawing::ArenaUpdate() {

@@ -32,7 +32,9 @@ class DrawingTarget {
 // Draws the table on the window's surface. Nothing is cleared before a
 // place is drawn except what the empty-place and the reserve clearing
 // rectangles cover: pixels of an earlier drawing that a new one does not
-// cover stay until something is drawn over them.
+// cover stay until something is drawn over them. Within one place, parts
+// that a later drawing of the same place covers are not drawn at all (the
+// pixels come out the same).
 class TableDrawing {
  public:
   TableDrawing(DrawingTarget& target, Pictures& pictures, const TableState& table)
@@ -47,7 +49,9 @@ class TableDrawing {
   void ArenaUpdate();
 
  private:
-  void DrawReserve();
+  class Drawings;
+  void Describe(int col, int row, Drawings& out) const;
+  void Perform(const Drawings& drawings);
 
   DrawingTarget& target_;
   Pictures& pictures_;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QPixmap>
 
 // Resources of a static library are registered by hand, once.
 static void InitPictureResources() {
@@ -27,6 +28,8 @@ const char* ResourceOf(BuiltInPicture picture) {
     case BuiltInPicture::Diamond: return ":/pictures/diamond.xpm";
     case BuiltInPicture::NumPic: return ":/pictures/numpic.xpm";
     case BuiltInPicture::Icon: return ":/pictures/icon.xpm";
+    case BuiltInPicture::OkGlyph: return ":/pictures/ok.xpm";
+    case BuiltInPicture::CancelGlyph: return ":/pictures/cancel.xpm";
   }
   return "";
 }
@@ -48,9 +51,7 @@ std::vector<QByteArray> XpmStrings(const QByteArray& text) {
   return strings;
 }
 
-}  // namespace
-
-QImage LoadBuiltIn(BuiltInPicture picture) {
+QImage Decode(BuiltInPicture picture) {
   InitPictureResources();
   QFile file(QString::fromLatin1(ResourceOf(picture)));
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -61,5 +62,17 @@ QImage LoadBuiltIn(BuiltInPicture picture) {
   lines.push_back(nullptr);
   return QImage(lines.data());
 }
+
+}  // namespace
+
+QImage LoadBuiltIn(BuiltInPicture picture) {
+  // Each picture is decoded once; the copies handed out share its pixels.
+  static QImage decoded[static_cast<int>(BuiltInPicture::CancelGlyph) + 1];
+  QImage& cached = decoded[static_cast<int>(picture)];
+  if (cached.isNull()) cached = Decode(picture);
+  return cached;
+}
+
+QIcon ButtonGlyph(BuiltInPicture glyph) { return QIcon(QPixmap::fromImage(LoadBuiltIn(glyph))); }
 
 }  // namespace corvale

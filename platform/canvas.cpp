@@ -19,16 +19,37 @@ void TCanvas::Damaged(int left, int top, int right, int bottom) {
                  static_cast<std::int16_t>(right), static_cast<std::int16_t>(bottom)});
 }
 
+void TCanvas::Attach() {
+  bits_ = image_->bits();
+  stride_ = image_->bytesPerLine();
+}
+
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  Draw(x, y, bitmap, Rect{0, 0, 32767, 32767});
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap, const Rect& clip) {
   const QImage& src = bitmap.Image();
-  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-  const int x1 = std::min(x + src.width(), Width()), y1 = std::min(y + src.height(), Height());
+  const int x0 = std::max({x, 0, static_cast<int>(clip.left)});
+  const int y0 = std::max({y, 0, static_cast<int>(clip.top)});
+  const int x1 = std::min({x + src.width(), Width(), static_cast<int>(clip.right)});
+  const int y1 = std::min({y + src.height(), Height(), static_cast<int>(clip.bottom)});
   if (x0 >= x1 || y0 >= y1) return;
-  const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * sizeof(QRgb);
-  for (int row = y0; row < y1; ++row) {
-    const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(row - y)) + (x0 - x);
-    auto* to = reinterpret_cast<QRgb*>(image_->scanLine(row)) + x0;
-    std::memcpy(to, from, bytes);
+  Attach();
+  const int width = x1 - x0;
+  const qsizetype inPitch = src.bytesPerLine() / 4, outPitch = stride_ / 4;
+  const QRgb* in = reinterpret_cast<const QRgb*>(src.constBits()) + (y0 - y) * inPitch + (x0 - x);
+  QRgb* out = Row(y0) + x0;
+  // Most pieces of a table are whole card rows or the one-pixel edges that
+  // show of a card under another; each gets its own tight loop.
+  if (width == 1) {
+    for (int row = y0; row < y1; ++row, in += inPitch, out += outPitch) *out = *in;
+  } else if (width <= 8) {
+    for (int row = y0; row < y1; ++row, in += inPitch, out += outPitch)
+      for (int k = 0; k < width; ++k) out[k] = in[k];
+  } else {
+    const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(QRgb);
+    for (int row = y0; row < y1; ++row, in += inPitch, out += outPitch) std::memcpy(out, in, bytes);
   }
   Damaged(x0, y0, x1, y1);
 }
@@ -43,11 +64,12 @@ void TCanvas::CopyRect(const Rect& dest, const TCanvas& from, const Rect& source
   const int x1 = std::min({Width(), dest.left + w, from.Width() - dx});
   const int y1 = std::min({Height(), dest.top + h, from.Height() - dy});
   if (x0 >= x1 || y0 >= y1) return;
-  for (int row = y0; row < y1; ++row) {
-    const auto* src = reinterpret_cast<const QRgb*>(from.image_->constScanLine(row + dy)) + (x0 + dx);
-    auto* to = reinterpret_cast<QRgb*>(image_->scanLine(row)) + x0;
-    std::memmove(to, src, static_cast<std::size_t>(x1 - x0) * sizeof(QRgb));
-  }
+  Attach();
+  const QImage& picture = *from.image_;
+  const qsizetype pitch = picture.bytesPerLine();
+  const uchar* src = picture.constBits() + static_cast<std::ptrdiff_t>(y0 + dy) * pitch + static_cast<std::ptrdiff_t>(x0 + dx) * 4;
+  for (int row = y0; row < y1; ++row, src += pitch)
+    std::memmove(Row(row) + x0, src, static_cast<std::size_t>(x1 - x0) * sizeof(QRgb));
   Damaged(x0, y0, x1, y1);
 }
 
@@ -60,11 +82,12 @@ void TCanvas::StretchDraw(const Rect& dest, const QImage& picture) {
   const int sw = src.width(), sh = src.height();
   const int x0 = std::max(0, static_cast<int>(dest.left)), x1 = std::min(Width(), static_cast<int>(dest.right));
   const int y0 = std::max(0, static_cast<int>(dest.top)), y1 = std::min(Height(), static_cast<int>(dest.bottom));
+  Attach();
   for (int y = y0; y < y1; ++y) {
     // The source row and column under the centre of each destination pixel.
     const int sy = static_cast<int>((2LL * (y - dest.top) + 1) * sh / (2LL * dh));
     const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
-    auto* to = reinterpret_cast<QRgb*>(image_->scanLine(y));
+    QRgb* to = Row(y);
     for (int x = x0; x < x1; ++x) {
       const int sx = static_cast<int>((2LL * (x - dest.left) + 1) * sw / (2LL * dw));
       if (alpha && qAlpha(from[sx]) < 128) continue;
@@ -74,34 +97,48 @@ void TCanvas::StretchDraw(const Rect& dest, const QImage& picture) {
   Damaged(x0, y0, x1, y1);
 }
 
-void TCanvas::Span(int y, int x0, int x1, TColor color) {
-  if (y < 0 || y >= Height()) return;
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, Width());
-  if (x0 >= x1) return;
-  auto* row = reinterpret_cast<QRgb*>(image_->scanLine(y));
-  if (Pen.Mode == TPenMode::pmCopy) {
-    std::fill(row + x0, row + x1, ToPixel(color));
-  } else {
-    for (int x = x0; x < x1; ++x) row[x] = ToPixel(~(color ^ FromPixel(row[x])));
-  }
-}
-
-void TCanvas::Rectangle(const Rect& r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+void TCanvas::Rectangle(const Rect& r) { Rectangle(r, Rect{-32768, -32768, 32767, 32767}); }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+  Rectangle(Rect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
+                 static_cast<std::int16_t>(bottom)});
+}
+
+void TCanvas::Rectangle(const Rect& r, const Rect& clip) {
+  const int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
   if (left >= right || top >= bottom) return;
+  const int cx0 = std::max({static_cast<int>(clip.left), left, 0});
+  const int cx1 = std::min({static_cast<int>(clip.right), right, Width()});
+  const int cy0 = std::max({static_cast<int>(clip.top), top, 0});
+  const int cy1 = std::min({static_cast<int>(clip.bottom), bottom, Height()});
+  if (cx0 >= cx1 || cy0 >= cy1) return;
+  Attach();
+  const bool copy = Pen.Mode == TPenMode::pmCopy;
   const TColor pen = Pen.Color, brush = Brush.Color;
-  Span(top, left, right, pen);
-  if (bottom - 1 > top) Span(bottom - 1, left, right, pen);
-  for (int y = top + 1; y < bottom - 1; ++y) {
-    Span(y, left, left + 1, pen);
+  // Pixels x0..x1-1 of one row, cut to the clip, combined by the pen mode.
+  auto span = [&](QRgb* row, int x0, int x1, TColor color) {
+    x0 = std::max(x0, cx0);
+    x1 = std::min(x1, cx1);
+    if (x0 >= x1) return;
+    if (copy) {
+      std::fill(row + x0, row + x1, ToPixel(color));
+    } else {
+      for (int x = x0; x < x1; ++x) row[x] = ToPixel(~(color ^ FromPixel(row[x])));
+    }
+  };
+  for (int y = cy0; y < cy1; ++y) {
+    QRgb* row = Row(y);
+    if (y == top || y == bottom - 1) {
+      span(row, left, right, pen);
+      continue;
+    }
+    span(row, left, left + 1, pen);
     if (right - 1 > left) {
-      Span(y, left + 1, right - 1, brush);
-      Span(y, right - 1, right, pen);
+      span(row, left + 1, right - 1, brush);
+      span(row, right - 1, right, pen);
     }
   }
-  Damaged(std::max(left, 0), std::max(top, 0), std::min(right, Width()), std::min(bottom, Height()));
+  Damaged(cx0, cy0, cx1, cy1);
 }
 
 void TCanvas::Fill(TColor color) {
@@ -116,7 +153,8 @@ TColor TCanvas::Pixel(int x, int y) const {
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  reinterpret_cast<QRgb*>(image_->scanLine(y))[x] = ToPixel(color);
+  Attach();
+  Row(y)[x] = ToPixel(color);
   Damaged(x, y, x + 1, y + 1);
 }
 

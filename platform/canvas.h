@@ -42,6 +42,8 @@ class TCanvas {
   // The bitmap at its own size with its top-left corner at (x, y),
   // replacing the pixels under it; the pen mode plays no part.
   void Draw(int x, int y, const TBitmap& bitmap);
+  // The same, touching only the pixels inside `clip`.
+  void Draw(int x, int y, const TBitmap& bitmap, const Rect& clip);
   // Copies `source` of another canvas into `dest` of this one (same size),
   // replacing the destination pixels. Pixels whose source lies outside the
   // other canvas are left as they are.
@@ -55,6 +57,8 @@ class TCanvas {
   // mode. Each pixel is combined exactly once.
   void Rectangle(const Rect& r);
   void Rectangle(int left, int top, int right, int bottom);
+  // The same rectangle, touching only the pixels inside `clip`.
+  void Rectangle(const Rect& r, const Rect& clip);
   // Fills the whole surface with one colour.
   void Fill(TColor color);
 
@@ -67,9 +71,14 @@ class TCanvas {
 
  private:
   void Damaged(int left, int top, int right, int bottom);
-  void Span(int y, int x0, int x1, TColor color);  // pixels x0..x1-1 of row y
+  QRgb* Row(int y) { return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(y) * stride_); }
+  void Attach();
 
   QImage* image_;
+  // The image's pixels, taken once per operation (QImage::scanLine checks
+  // for sharing on every call).
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
   std::function<void(const Rect&)> damage_;
 };
 

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "pictures/pictures.h"
 #include "platform/application.h"
 
 namespace corvale {
@@ -49,6 +50,14 @@ class Box : public QDialog {
   }
 
   QDialogButtonBox* Buttons() { return buttons_; }
+
+  // A button of the box, with the game's own glyph where it has one.
+  QPushButton* Add(QDialogButtonBox::StandardButton which) {
+    QPushButton* button = buttons_->addButton(which);
+    if (which == QDialogButtonBox::Ok) button->setIcon(ButtonGlyph(BuiltInPicture::OkGlyph));
+    if (which == QDialogButtonBox::Cancel) button->setIcon(ButtonGlyph(BuiltInPicture::CancelGlyph));
+    return button;
+  }
   QVBoxLayout* Layout() { return static_cast<QVBoxLayout*>(layout()); }
 
   int Run() {
@@ -80,7 +89,7 @@ void CentreOnScreen(QWidget& window) {
 
 void QtDialogs::ShowMessage(const QString& text) {
   Box box(ExecutableFileName(), text, QStyle::SP_MessageBoxInformation, false);
-  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
+  box.Add(QDialogButtonBox::Ok)->setDefault(true);
   box.Run();
 }
 
@@ -90,8 +99,8 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const
   edit->setMaxLength(255);
   edit->selectAll();
   box.Layout()->insertWidget(1, edit);
-  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
-  box.Buttons()->addButton(QDialogButtonBox::Cancel);
+  box.Add(QDialogButtonBox::Ok)->setDefault(true);
+  box.Add(QDialogButtonBox::Cancel);
   edit->setFocus();
   return box.Run() == QDialog::Accepted ? edit->text() : defaultText;
 }
@@ -103,7 +112,7 @@ void QtDialogs::ShowModal(QDialog& form) {
 
 void QtDialogs::ErrorBox(const QString& text) {
   Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxCritical, true);
-  box.Buttons()->addButton(QDialogButtonBox::Ok)->setDefault(true);
+  box.Add(QDialogButtonBox::Ok)->setDefault(true);
   box.Run();
 }
 
@@ -123,8 +132,8 @@ bool QtDialogs::OpenFile(OpenFileRequest& request) {
 
 bool QtDialogs::AskYesNo(const QString& text) {
   Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxQuestion, true);
-  box.Buttons()->addButton(QDialogButtonBox::Yes);
-  box.Buttons()->addButton(QDialogButtonBox::No)->setDefault(true);
+  box.Add(QDialogButtonBox::Yes);
+  box.Add(QDialogButtonBox::No)->setDefault(true);
   bool yes = false;
   QObject::connect(box.Buttons(), &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
     yes = box.Buttons()->standardButton(button) == QDialogButtonBox::Yes;

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
+#include "pictures/pictures.h"
 #include "platform/files.h"
 #include "platform/qt_dialogs.h"
 #include "windows/fonts.h"
@@ -44,10 +44,10 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
   setFont(DialogFont());
   ODlg = OpenFileRequest{QStringLiteral("*.bmp"), QStringLiteral("Bitmap files (*.bmp)"), true};
 
-  OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
+  OKBtn = new QPushButton(ButtonGlyph(BuiltInPicture::OkGlyph), QStringLiteral("&OK"), this);
   OKBtn->setGeometry(80, 100, 77, 27);
   OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+  CancelBtn = new QPushButton(ButtonGlyph(BuiltInPicture::CancelGlyph), QStringLiteral("Cancel"), this);
   CancelBtn->setGeometry(164, 100, 77, 27);
   Bevel1 = new QFrame(this);
   Bevel1->setGeometry(8, 8, 300, 89);
@@ -55,15 +55,6 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
   Bevel1->lower();
   Label1 = new QLabel(QStringLiteral("Full Filename:"), this);
   Label1->setGeometry(16, 36, 79, 13);
-  // This system's bold sans serif may need more room than the place given to
-  // the label: it then grows to the left and up and down around the same
-  // line, so that it still ends just before the name field.
-  const QSize text = Label1->sizeHint();
-  if (text.width() > Label1->width() || text.height() > Label1->height()) {
-    const int width = std::min(std::max(text.width(), 79), 95 - 10);
-    const int height = std::max(text.height(), 13);
-    Label1->setGeometry(95 - width, 36 + 13 / 2 - height / 2, width, height);
-  }
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(96, 32, 201, 20);
@@ -82,6 +73,23 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
   connect(CancelBtn, &QPushButton::clicked, this, &TDeckForm::CancelBtnClick);
   connect(Button1, &QPushButton::clicked, this, &TDeckForm::Button1Click);
   OKBtn->setFocus();
+}
+
+void TDeckForm::showEvent(QShowEvent* event) {
+  // This system's bold sans serif may need more room than the place given to
+  // the label: it then grows to the left and up and down around the same
+  // line, so that it still ends just before the name field. (Measured at
+  // the first showing: the font is not needed before.)
+  if (!labelFitted_) {
+    labelFitted_ = true;
+    const QSize text = Label1->sizeHint();
+    if (text.width() > Label1->width() || text.height() > Label1->height()) {
+      const int width = std::min(std::max(text.width(), 79), 95 - 10);
+      const int height = std::max(text.height(), 13);
+      Label1->setGeometry(95 - width, 36 + 13 / 2 - height / 2, width, height);
+    }
+  }
+  QDialog::showEvent(event);
 }
 
 void TDeckForm::Button1Click() {

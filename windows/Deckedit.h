@@ -34,7 +34,11 @@ class TDeckForm : public QDialog {
   QPushButton* Button1 = nullptr;
   OpenFileRequest ODlg;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  bool labelFitted_ = false;
   ShortString& backFile_;
   bool& backChosen_;
   Dialogs& dialogs_;

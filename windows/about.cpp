@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 
 #include "pictures/pictures.h"
 #include "platform/panel.h"
@@ -13,10 +12,11 @@
 namespace corvale {
 namespace {
 
+// A one-line label reaching to the panel's right edge (so that no font has
+// to be measured before the box is first shown).
 QLabel* AddLabel(QWidget* parent, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
-  label->move(left, top);
-  label->adjustSize();
+  label->setGeometry(left, top, 281 - 8 - left, 16);
   return label;
 }
 
@@ -32,7 +32,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Panel1->setGeometry(8, 8, 281, 161);
   Panel1->SetBevels(TPanel::Bevel::Lowered, TPanel::Bevel::Raised);
 
-  OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("&OK"), this);
+  OKButton = new QPushButton(ButtonGlyph(BuiltInPicture::OkGlyph), QStringLiteral("&OK"), this);
   OKButton->setGeometry(111, 178, 77, 27);
   OKButton->setDefault(true);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -22,8 +22,10 @@ class FakeWindow : public DrawingTarget {
   int ClientWidth() const override { return kWidth; }
   void Repaint() override {
     ++repaints;
-    surface.Canvas().Fill(clGreen);
+    Clear();
   }
+  // Bare table everywhere, as after a repaint of the window.
+  void Clear() { surface.Canvas().Fill(clGreen); }
   TBitmap surface;
   int repaints = 0;
 };
@@ -98,14 +100,14 @@ TEST_F(Drawing, TurnedStackShowsItsTopFaceBesideTheBacks) {
   TPile& pile = table.At(3, 2);
   pile.TopIndex = 3;
   pile.FaceUp = true;
-  window.Repaint();  // the full stack drawn before would still show above
+  window.Clear();  // the full stack drawn before would still show above
   drawing.UpdatePile(3, 2);
   ExpectCardAt(OverlapPosition(kWidth, 3, 2), Face(pile.Cards[3]));
   // The back of card 3 is uppermost among the backs: its left column shows.
   EXPECT_EQ(Region(StackPosition(kWidth, 3, 2, 3), 11, 80), back.copy(0, 0, 11, 80));
 
   // One card left: that card alone at the base position, face or back.
-  window.Repaint();
+  window.Clear();
   pile.TopIndex = 6;
   drawing.UpdatePile(3, 2);
   ExpectCardAt(BasePosition(kWidth, 3, 2), Face(pile.Cards[6]));
@@ -116,7 +118,7 @@ TEST_F(Drawing, TurnedStackShowsItsTopFaceBesideTheBacks) {
 }
 
 TEST_F(Drawing, RunDrawsItsTopOncePerCard) {
-  window.Repaint();
+  window.Clear();
   TPile& pile = table.At(1, 3);
   pile = TPile{};
   pile.Base = TCard{kClub, 5};
@@ -131,7 +133,7 @@ TEST_F(Drawing, RunDrawsItsTopOncePerCard) {
   // The base card's glyph and pip stay visible in the 13 pixels left of the run.
   EXPECT_EQ(Region(base, 13, 80), Face(pile.Base).copy(0, 0, 13, 80));
   // A single card: only the base position.
-  window.Repaint();
+  window.Clear();
   pile.Top = pile.Base;
   drawing.UpdatePile(1, 3);
   ExpectCardAt(base, Face(pile.Base));
@@ -203,7 +205,7 @@ TEST_F(Drawing, ShrinkingReserveLeavesTheOldLastCardsLowRows) {
 }
 
 TEST_F(Drawing, RunLeavingAPlaceLeavesItsLowestAndRightmostDrawings) {
-  window.Repaint();
+  window.Clear();
   TPile& pile = table.At(4, 3);
   pile = TPile{};
   pile.Outline = true;
