@@ -17,6 +17,11 @@ namespace corvale {
 namespace {
 
 constexpr qsizetype kLargestFile = 64 * 1024 * 1024;
+// A card back is shown at 53 x 78; a picture of more than 32 million pixels
+// (128 MB decoded, Qt's own limit for images it reads) is refused before
+// anything is allocated for it. Run-length data can claim any size in a
+// few bytes.
+constexpr std::int64_t kLargestPicture = 32 * 1024 * 1024;
 const char* const kInvalidBitmap = "Bitmap image is not valid";
 const char* const kInvalidIcon = "Icon image is not valid";
 
@@ -79,6 +84,7 @@ void CheckBitmap(const QByteArray& b) {
     compression = U32(b, 30);
   }
   if (width <= 0 || height == 0 || width > 32767 || height > 32767 || height < -32767) Invalid();
+  if (width * (height < 0 ? -height : height) > kLargestPicture) Invalid();
   const std::uint32_t offset = U32(b, 10);
   if (offset >= static_cast<std::uint32_t>(b.size())) Invalid();
   const std::int64_t rows = height < 0 ? -height : height;

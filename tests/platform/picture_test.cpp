@@ -198,6 +198,25 @@ TEST_F(PictureFiles, HeaderChecks) {
   EXPECT_EQ(Message(Write("e.bmp", "BM")), "Bitmap image is not valid");
 }
 
+TEST_F(PictureFiles, AHugePictureIsRefusedBeforeAnythingIsAllocated) {
+  // An 8-bit run-length bitmap of 32767 x 32767 pixels in a few bytes.
+  std::string b(54 + 1024, '\0');
+  b[0] = 'B';
+  b[1] = 'M';
+  b[10] = static_cast<char>((54 + 1024) & 0xFF);
+  b[11] = static_cast<char>((54 + 1024) >> 8);
+  b[14] = 40;
+  b[18] = '\xFF';
+  b[19] = 0x7F;  // width 32767
+  b[22] = '\xFF';
+  b[23] = 0x7F;  // height 32767
+  b[26] = 1;
+  b[28] = 8;
+  b[30] = 1;     // RLE8
+  b += std::string("\0\1", 2);  // end of bitmap at once
+  EXPECT_EQ(Message(Write("huge.bmp", b)), "Bitmap image is not valid");
+}
+
 TEST_F(PictureFiles, AFileThatCannotBeOpenedIsNamed) {
   const std::string missing = (folder.path() + "/gone.bmp").toStdString();
   EXPECT_EQ(Message(missing), "Cannot open file \"" + missing + "\". No such file or directory");

@@ -15,7 +15,9 @@ the High Scores dialog) and run in a fresh folder. After every dump:
   - the score is never below 0 between events.
 
 The run ends with a close, and corvale.dat must then read back as a whole
-table equal to the last one dumped.
+table equal to the last one dumped. With --closes, closes come at random
+too, against a score file that cannot be written: each is refused and play
+goes on.
 """
 
 import argparse
@@ -36,7 +38,7 @@ def place_point(rng, width, col, row):
     return x, y
 
 
-def make_script(seed, events):
+def make_script(seed, events, closes=False):
     rng = random.Random(seed)
     width = 640
     lines = ["seed %d" % seed, "deal"]
@@ -67,6 +69,8 @@ def make_script(seed, events):
             lines.append("back " + rng.choice(["good.bmp", "bad.bmp", "missing.bmp", "notes.txt", ""]))
         elif r < 0.85:
             lines.append("highscores")
+        elif closes and r < 0.86:
+            lines.append("close")
         if rng.random() < 0.25:
             lines.append("dump")
     lines += ["dump", "close"]
@@ -154,9 +158,14 @@ def check_dump(block, number):
     return entries
 
 
-def run(binary, seed, events, keep):
-    script = make_script(seed, events)
+def run(binary, seed, events, keep, closes):
+    script = make_script(seed, events, closes)
     with tempfile.TemporaryDirectory(prefix="corvale-random-") as folder:
+        if closes:
+            # A folder where the score file should be: every close fails with
+            # "File access denied", from the second on the player is asked
+            # whether to quit anyway (and says no), and play goes on.
+            os.mkdir(os.path.join(folder, "corvale.dat"))
         open(os.path.join(folder, "good.bmp"), "wb").write(bitmap(7, 9, 0x3366CC))
         open(os.path.join(folder, "bad.bmp"), "wb").write(b"BM" + b"\x01" * 60)
         open(os.path.join(folder, "notes.txt"), "wb").write(b"text")
@@ -177,6 +186,12 @@ def run(binary, seed, events, keep):
                 number += 1
                 entries = check_dump(block, number)
                 block = None
+        if closes:
+            if not os.path.isdir(os.path.join(folder, "corvale.dat")):
+                raise Failure("the folder named corvale.dat was replaced")
+            if '"File access denied."' not in result.stdout.decode():
+                raise Failure("no close was refused")
+            return number
         data = open(os.path.join(folder, "corvale.dat"), "rb").read()
         if len(data) != 2580:
             raise Failure("corvale.dat holds %d bytes" % len(data))
@@ -195,12 +210,14 @@ def main():
     parser.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3])
     parser.add_argument("--events", type=int, default=3000)
     parser.add_argument("--keep", help="write the scripts into this folder")
+    parser.add_argument("--closes", action="store_true",
+                        help="also close the window now and then, with a score file that cannot be written")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     failed = False
     for seed in args.seeds:
         try:
-            dumps = run(binary, seed, args.events, args.keep)
+            dumps = run(binary, seed, args.events, args.keep, args.closes)
             print("seed %d: %d events, %d dumps checked" % (seed, args.events, dumps))
         except Failure as failure:
             print("seed %d: %s" % (seed, failure))

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Runs each libFuzzer target for a bounded time from its seed corpus.
+
+    fuzz.py BUILD-DIR [--seconds 60] [--testdata DIR]
+
+Seeds: small data files made here (whole, short, long and empty score
+files; card-back records), and the BMP conformance suite for the picture
+loader. What a run finds (crash-*, leak-*, timeout-*) is kept in
+BUILD-DIR/fuzz-findings and the script fails.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+
+def record(name, score):
+    data = name.encode("cp1252")
+    return bytes([len(data)]) + data + bytes(255 - len(data)) + struct.pack("<h", score)
+
+
+def score_seeds(folder):
+    whole = b"".join(record("Knock Me Off!", 0) for _ in range(10))
+    named = b"".join(record("p%d" % k, 100 - k) for k in range(10))
+    seeds = {"defaults": whole, "named": named, "short": named[:1000], "empty": b"",
+             "long": named + b"trailing", "one": named[:258], "damaged": bytes([255]) + named[1:]}
+    for name, data in seeds.items():
+        open(os.path.join(folder, name), "wb").write(data)
+
+
+def back_seeds(folder):
+    for name, path in {"path": b"/home/player/back.bmp", "empty": b"", "long": b"x" * 255}.items():
+        open(os.path.join(folder, name), "wb").write(bytes([len(path)]) + path + bytes(255 - len(path)))
+    open(os.path.join(folder, "short"), "wb").write(b"\x05short")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--seconds", type=int, default=60)
+    parser.add_argument("--testdata", default=os.environ.get("CORVALE_TESTDATA"))
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    here = os.path.dirname(os.path.abspath(__file__))
+    testdata = args.testdata or os.path.join(here, "..", "..", "shared", "testdata")
+    bmpsuite = os.path.join(testdata, "bmpsuite")
+    findings = os.path.join(build, "fuzz-findings")
+    failed = False
+    with tempfile.TemporaryDirectory(prefix="corvale-fuzz-") as work:
+        seeds = {name: os.path.join(work, "seeds-" + name) for name in ("scores_file", "back_file", "picture")}
+        for folder in seeds.values():
+            os.makedirs(folder)
+        score_seeds(seeds["scores_file"])
+        back_seeds(seeds["back_file"])
+        picture_seeds = [seeds["picture"]]
+        if os.path.isdir(bmpsuite):
+            picture_seeds += [os.path.join(bmpsuite, d) for d in ("g", "q", "b", "x")]
+        else:
+            print("no BMP suite at %s: the picture fuzzer starts from nothing" % bmpsuite)
+        for name in ("scores_file", "back_file", "picture"):
+            corpus = os.path.join(work, "corpus-" + name)
+            os.makedirs(corpus)
+            extra = picture_seeds if name == "picture" else [seeds[name]]
+            argv = [os.path.join(build, "tests", "fuzz", "fuzz_" + name), "-max_total_time=%d" % args.seconds,
+                    "-timeout=20", "-rss_limit_mb=2560", "-print_final_stats=1", corpus] + extra
+            result = subprocess.run(argv, cwd=work, capture_output=True, text=True)
+            stats = [line for line in result.stderr.splitlines() if line.startswith("stat::number_of_executed_units")]
+            print("%-12s %s, exit %d" % (name, stats[0].split(":")[-1].strip() + " runs" if stats else "?", result.returncode))
+            found = glob.glob(os.path.join(work, "crash-*")) + glob.glob(os.path.join(work, "leak-*")) + \
+                glob.glob(os.path.join(work, "timeout-*")) + glob.glob(os.path.join(work, "oom-*"))
+            if result.returncode != 0 or found:
+                failed = True
+                os.makedirs(findings, exist_ok=True)
+                for f in found:
+                    shutil.copy(f, findings)
+                print(result.stderr[-4000:])
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
