@@ -133,6 +133,17 @@ class Session:
             self.wait(wait_for, what=argv[0])
         return process
 
+    def program_output(self):
+        """What the programs started have printed, for a failure's message."""
+        text = ""
+        for log in getattr(self, "logs", []):
+            log.flush()
+            with open(log.name, "rb") as f:
+                out = f.read().decode("utf-8", "replace").strip()
+            if out:
+                text += "\n--- %s:\n%s" % (os.path.basename(log.name), out[-3000:])
+        return text
+
     def logs_folder(self):
         if not getattr(self, "_logs", None):
             self._logs = tempfile.mkdtemp(prefix="corvale-e2e-logs-")
@@ -182,7 +193,7 @@ class Session:
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for " + what)
+                raise AssertionError("timed out waiting for " + what + self.program_output())
             time.sleep(delay)
             delay = min(delay * 2, 0.2)
 
