@@ -6,6 +6,7 @@
 
 #include "pictures/pictures.h"
 #include "platform/application.h"
+#include "platform/qt_dialogs.h"
 
 namespace corvale {
 
@@ -21,6 +22,17 @@ void StartApplication() {
   SetApplicationTitle(QStringLiteral("Corvale"));
   QGuiApplication::setDesktopFileName(QStringLiteral("corvale"));
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LoadBuiltIn(BuiltInPicture::Icon))));
+}
+
+int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
+  StartApplication();
+  QtDialogs dialogs;
+  SeededRandom random;
+  SystemCursor cursor;
+  Program program(dialogs, random, cursor);
+  if (shown) shown(program);
+  program.Form1.showMaximized();
+  return app.exec();
 }
 
 }  // namespace corvale

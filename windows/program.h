@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+#include <QApplication>
+
 #include "windows/Deckedit.h"
 #include "windows/about.h"
 #include "windows/cards.h"
@@ -23,5 +27,10 @@ class Program {
 
 // Sets the application's title and icon; the first step of start-up.
 void StartApplication();
+
+// The program as it starts from the desktop: the application set up, the
+// four windows created, the main window shown maximised, events handled
+// until it closes. `shown` runs just before the main window is shown.
+int RunGame(QApplication& app, const std::function<void(Program&)>& shown = {});
 
 }  // namespace corvale

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import Session, Table, binary_from_args, main, same_pixels
+from harness import Session, binary_from_args, main, same_pixels
 
 MEMO = (8, 8, 257, 145)  # the list, without the button (whose look follows the focus)
 
@@ -16,9 +16,7 @@ class Dialogs(unittest.TestCase):
 
     def test_high_scores_and_about_from_the_menu(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            Table(s, window)
+            window, _ = s.start_table()
             dialog = self.open_from_menu(s, window, "alt+g", "s", "High Scores")
             self.assertEqual(s.geometry(dialog)[2:], (273, 200))
             defaults = s.render("scores")
@@ -35,10 +33,8 @@ class Dialogs(unittest.TestCase):
 
     def test_a_second_deal_reports_takes_a_name_and_keeps_it(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
-            s.key("ctrl+d", window=window)
+            window, table = s.start_table()
+            table.deal()
             table.wait_panel("Score: 0", "0")
             s.key("ctrl+d", window=window)
             message = s.wait_window("^corvale$")  # titled with the executable's name
@@ -57,9 +53,7 @@ class Dialogs(unittest.TestCase):
             s.close_window(window)
             self.assertEqual(s.wait_exit(s.game), 0)
 
-            s.start_game()  # the same folder: the name is still first
-            window = s.wait_window("^Corvale$")
-            Table(s, window)
+            window, _ = s.start_table()  # the same folder: the name is still first
             dialog = self.open_from_menu(s, window, "alt+g", "s", "High Scores")
             x, y, _, _ = s.geometry(dialog)
             s.wait(lambda: same_pixels(s.capture(), x, y, expected, MEMO), what="Ada still first after a restart")

@@ -4,7 +4,7 @@ import os
 import struct
 import unittest
 
-from harness import Session, Table, WHITE, binary_from_args, main
+from harness import Session, Table, binary_from_args, main
 
 DEFAULT_RECORD = bytes([13]) + b"Knock Me Off!" + bytes(242) + struct.pack("<h", 0)
 
@@ -21,9 +21,7 @@ def bitmap(width, height, rgb):
 class Files(unittest.TestCase):
     def test_the_window_managers_close_writes_the_scores(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            Table(s, window)
+            window, _ = s.start_table()
             s.close_window(window)
             self.assertEqual(s.wait_exit(s.game), 0)
             data = open(os.path.join(s.folder, "corvale.dat"), "rb").read()
@@ -52,13 +50,9 @@ class Files(unittest.TestCase):
             path = os.path.join(s.folder, "back.bmp").encode()
             open(path, "wb").write(bitmap(5, 7, colour))
             open(os.path.join(s.folder, "cardface.dat"), "wb").write(bytes([len(path)]) + path + bytes(255 - len(path)))
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
-            s.key("ctrl+d", window=window)
+            window, table = s.start_table()
+            table.deal()
             lay = table.layout
-            rx, ry = lay.reserve(1)
-            table.wait_pixel(rx + 40, ry + 10, WHITE, "the deal")
             shot = s.capture()
             for col in (2, 3):
                 for row in (2, 3, 4):

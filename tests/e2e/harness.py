@@ -174,6 +174,12 @@ class Session:
         self.game = self.spawn([self.binary])
         return self.game
 
+    def start_table(self):
+        """Starts the game and waits for its table: (window, Table)."""
+        self.start_game()
+        window = self.wait_window("^Corvale$")
+        return window, Table(self, window)
+
     def game_exited(self):
         return self.game is not None and self.game.poll() is not None
 
@@ -332,6 +338,12 @@ class Table:
 
     def click(self, cx, cy):
         self.session.click(*self.screen(cx, cy))
+
+    def deal(self):
+        """Ctrl+D, and waits until the reserve shows its first card."""
+        self.session.key("ctrl+d", window=self.window)
+        rx, ry = self.layout.reserve(1)
+        self.wait_pixel(rx + 40, ry + 10, WHITE, "the deal")
 
     def wait_pixel(self, cx, cy, colour, what=None):
         def check():

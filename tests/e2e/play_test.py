@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import BLACK, TABLE_GREEN, WHITE, SCREEN, Session, Table, binary_from_args, main
+from harness import BLACK, TABLE_GREEN, WHITE, SCREEN, Session, binary_from_args, main
 
 COMPLEMENT_OF_GREEN = (255, 127, 255)
 
@@ -10,9 +10,7 @@ COMPLEMENT_OF_GREEN = (255, 127, 255)
 class Play(unittest.TestCase):
     def test_starts_maximised_with_blank_faces_and_restores_centred(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
+            window, table = s.start_table()
             self.assertEqual(table.width, SCREEN[0])  # maximised by the window manager
             table.wait_panel("Score: 0", "Deal to begin.")
             shot = s.capture()
@@ -30,13 +28,9 @@ class Play(unittest.TestCase):
 
     def test_deal_turn_move_and_the_status_line(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
+            window, table = s.start_table()
             lay = table.layout
-            s.key("ctrl+d", window=window)
-            rx, ry = lay.reserve(1)
-            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
+            table.deal()
             table.wait_panel("Score: 0", "0")
 
             s.key("f", window=window)
@@ -57,13 +51,10 @@ class Play(unittest.TestCase):
 
     def test_the_drag_rectangle_follows_the_pointer_until_the_next_click(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
+            window, table = s.start_table()
             lay = table.layout
-            s.key("ctrl+d", window=window)
+            table.deal()
             rx, ry = lay.reserve(1)
-            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
             table.click(rx + 40, ry + 8)  # pick up the reserve's top card
             cx, cy = 300, 450             # bare table
             s.move(*table.screen(cx, cy))

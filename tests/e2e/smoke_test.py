@@ -2,15 +2,13 @@
 
 import unittest
 
-from harness import BLACK, TABLE_GREEN, WHITE, Session, Table, binary_from_args, main
+from harness import BLACK, TABLE_GREEN, WHITE, Session, binary_from_args, main
 
 
 class Smoke(unittest.TestCase):
     def test_start_shows_blank_faces_and_ctrl_d_deals(self):
         with Session(binary_from_args()) as s:
-            s.start_game()
-            window = s.wait_window("^Corvale$")
-            table = Table(s, window)
+            window, table = s.start_table()
             lay = table.layout
             shot = s.capture()
             for col in range(1, 5):
@@ -20,10 +18,7 @@ class Smoke(unittest.TestCase):
                     self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
                     self.assertEqual(table.pixel(shot, x - 3, y + 40), TABLE_GREEN, (col, row))
 
-            s.key("ctrl+d", window=window)
-            # The reserve appears: its first card's face at the right edge.
-            rx, ry = lay.reserve(1)
-            table.wait_pixel(rx + 40, ry + 10, WHITE, "the reserve")
+            table.deal()  # waits for the reserve's first card at the right edge
             shot = s.capture()
             for i in range(1, 17):
                 x, y = lay.reserve(i)
