@@ -163,7 +163,7 @@ class Window : public ClientEvents {
     area.Canvas().Fill(clGreen);
     QCoreApplication::processEvents();
   }
-  void ClientClick() override {}
+  void ClientClick(int, int) override {}
   void ClientMouseMove(int, int) override {}
   void ClientKey(QChar) override {}
   void ClientResize() override {}

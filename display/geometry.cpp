@@ -77,11 +77,4 @@ Place HitTest(int x, int y, int clientWidth, int reserveCount) {
   return hit;
 }
 
-Point ClickPoint(const ClickGeometry& g) {
-  int x = g.cursorX - g.Left;
-  int y = g.cursorY - g.Top;
-  if (g.ClientHeight < g.Height) y -= g.Height - g.ClientHeight;
-  return P(x, y);
-}
-
 }  // namespace corvale

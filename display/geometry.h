@@ -48,20 +48,4 @@ Rect DragRect(int cx, int cy);
 // The place a click point hits, for the given client width and reserve size.
 Place HitTest(int x, int y, int clientWidth, int reserveCount);
 
-// What the click point needs of the window: the pointer in screen
-// coordinates and the main window's outer frame.
-struct ClickGeometry {
-  int cursorX = 0;
-  int cursorY = 0;
-  int Left = 0;          // screen position of the outer top-left corner
-  int Top = 0;
-  int Height = 0;        // outer height: frame, caption and menu bar included
-  int ClientHeight = 0;
-};
-
-// The click point, measured from the window's outer corner (so it lies the
-// left frame's width right of the client position, and the bottom frame's
-// height below it) and compared with the client layout without correction.
-Point ClickPoint(const ClickGeometry& g);
-
 }  // namespace corvale

@@ -13,6 +13,12 @@ namespace {
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+// The pixel under a pointer position: toward the top-left, so a position
+// anywhere inside a pixel names that pixel.
+QPoint PixelAt(const QPointF& p) {
+  return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
 Rect DragRectAt(Point c) {
   return Rect{static_cast<std::int16_t>(c.x - 26), static_cast<std::int16_t>(c.y - 40),
               static_cast<std::int16_t>(c.x + 26), static_cast<std::int16_t>(c.y + 40)};
@@ -101,17 +107,21 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   leftPressed_ = false;
   // A click is a press and a release on the table; a release that ends a
   // press made elsewhere (on a dialog that just closed) is not one.
-  if (rect().contains(event->position().toPoint())) events_.ClientClick();
+  const QPoint at = PixelAt(event->position());
+  if (rect().contains(at)) events_.ClientClick(at.x(), at.y());
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF p = event->position();
-  events_.ClientMouseMove(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+  const QPoint at = PixelAt(event->position());
+  events_.ClientMouseMove(at.x(), at.y());
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
   const QString text = event->text();
-  if (text.isEmpty()) {
+  // A key pressed with Alt, Ctrl or Meta is a command, not a character,
+  // even where the window system gives it a text (Alt+f gives "f").
+  constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
+  if (text.isEmpty() || (event->modifiers() & kCommandModifiers)) {
     QWidget::keyPressEvent(event);
     return;
   }

@@ -12,7 +12,7 @@ namespace corvale {
 class ClientEvents {
  public:
   virtual ~ClientEvents() = default;
-  virtual void ClientClick() = 0;                   // a left-button click
+  virtual void ClientClick(int x, int y) = 0;       // a left-button click, client coordinates
   virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement, client coordinates
   virtual void ClientKey(QChar character) = 0;      // a character key
   virtual void ClientResize() = 0;                  // the surface has the new size

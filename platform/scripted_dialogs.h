@@ -7,7 +7,6 @@
 
 #include <QPoint>
 
-#include "platform/cursor.h"
 #include "platform/dialogs.h"
 
 namespace corvale {
@@ -47,13 +46,6 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QString>> inputs_;
   std::deque<bool> yesNo_;
   std::deque<std::optional<QString>> files_;
-};
-
-// A pointer that stands where it is put.
-class ScriptedCursor final : public CursorSource {
- public:
-  QPoint Position() const override { return position; }
-  QPoint position;
 };
 
 // A text in double quotes: " and \ escaped with a backslash, characters

@@ -1,6 +1,7 @@
 // corvale-trace: runs the real game on Qt's offscreen platform, fed by a
 // script of events, and prints what a player would see.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -35,7 +36,7 @@ class Driver {
  public:
   Driver() {
     dialogs_.Log = [](const std::string& line) { std::cout << line << '\n'; };
-    program_ = std::make_unique<Program>(dialogs_, random_, cursor_);
+    program_ = std::make_unique<Program>(dialogs_, random_);
     dialogs_.OnShowModal = [this](QDialog& form) { PlayDialog(form); };
     TForm1& form = program_->Form1;
     form.SetClientSize(640, 480);
@@ -92,11 +93,10 @@ class Driver {
     for (int i = 0; i < 100 && (Client().width() != width || Client().height() != height); ++i) Settle();
   }
 
-  // The cursor stands at the click point (the tool's frame has no border).
-  // The button goes down and up on the table; where the event says does not
-  // matter, the click reads the cursor.
+  // A press and a release at client position (x, y). A real click always
+  // lies inside the client area, so a point outside it is first moved to the
+  // nearest pixel inside, which the hit test puts in the same place.
   void Click(int x, int y) {
-    cursor_.position = Client().mapToGlobal(QPoint(x, y));
     const QPointF inside(std::clamp(x, 0, Client().width() - 1), std::clamp(y, 0, Client().height() - 1));
     const QPointF global = Client().mapToGlobal(inside);
     QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -106,7 +106,6 @@ class Driver {
   }
 
   void Move(int x, int y) {
-    cursor_.position = Client().mapToGlobal(QPoint(x, y));
     const QPointF at(x, y);
     QMouseEvent move(QEvent::MouseMove, at, Client().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Client(), &move);
@@ -176,7 +175,6 @@ class Driver {
 
   ScriptedDialogs dialogs_;
   ScriptedRandom random_;
-  ScriptedCursor cursor_;
   std::unique_ptr<Program> program_;
   QString backPath_;
 };

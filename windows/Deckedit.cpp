@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "pictures/pictures.h"
 #include "platform/files.h"
@@ -18,15 +19,22 @@ namespace {
 // Upper-casing turns only a to z into A to Z.
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Refuses typing that would take the name field past the bytes a stored
+// path holds. Counted in the file system's bytes, not in characters: a
+// name of non-ASCII characters passes 255 bytes well before 255 characters.
+class BackFileLength final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return BackFileText(input) ? Acceptable : Invalid;
+  }
+};
+
 }  // namespace
 
-std::string BackFileText(const QString& text) {
-  QString cut = text.left(255);
-  std::string bytes = FileSystemName(cut);
-  while (bytes.size() > 255 && !cut.isEmpty()) {
-    cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
-    bytes = FileSystemName(cut);
-  }
+std::optional<std::string> BackFileText(const QString& text) {
+  std::string bytes = FileSystemName(text);
+  if (bytes.size() > kMaxBackFileBytes) return std::nullopt;
   return bytes;
 }
 
@@ -57,6 +65,7 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
   Label1->setGeometry(16, 36, 79, 13);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Edit1 = new QLineEdit(this);
+  Edit1->setValidator(new BackFileLength(Edit1));
   Edit1->setGeometry(96, 32, 201, 20);
   Button1 = new QPushButton(QStringLiteral("Bro&wse..."), this);
   Button1->setGeometry(224, 56, 73, 25);
@@ -93,13 +102,15 @@ void TDeckForm::showEvent(QShowEvent* event) {
 }
 
 void TDeckForm::Button1Click() {
-  if (dialogs_.OpenFile(ODlg)) Edit1->setText(ODlg.FileName);
+  // A chosen file whose name the stored path cannot hold is not put into
+  // the field: the field keeps what it had.
+  if (dialogs_.OpenFile(ODlg) && BackFileText(ODlg.FileName)) Edit1->setText(ODlg.FileName);
 }
 
 void TDeckForm::OKBtnClick() {
-  const std::string text = BackFileText(Edit1->text());
-  if (!AcceptsBackFile(text)) return;
-  backFile_ = ShortString::From(text);
+  const std::optional<std::string> text = BackFileText(Edit1->text());
+  if (!text || !AcceptsBackFile(*text)) return;
+  backFile_ = ShortString::From(*text);
   backChosen_ = true;
   accept();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
+
 #include <QDialog>
 
 #include "platform/dialogs.h"
@@ -44,9 +48,13 @@ class TDeckForm : public QDialog {
   Dialogs& dialogs_;
 };
 
-// The text of the name box as file-system bytes, cut to the 255 bytes a
-// stored path holds (at a whole character).
-std::string BackFileText(const QString& text);
+// The bytes a stored path holds: the name as the file system spells it.
+constexpr std::size_t kMaxBackFileBytes = 255;
+
+// The text of the name field as file-system bytes, or nothing when they
+// pass the 255 bytes a stored path holds. A longer name is never cut: its
+// first 255 bytes may name another file, which would then be loaded.
+std::optional<std::string> BackFileText(const QString& text);
 
 // The dialog's acceptance test: an existing ordinary file whose last three
 // characters, upper-cased, are B, M, P (no dot required).

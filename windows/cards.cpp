@@ -30,8 +30,8 @@ constexpr Rect kBackInterior{1, 1, 54, 79};
 
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, RandomSource& random, CursorSource& cursor)
-    : dialogs_(dialogs), random_(random), cursor_(cursor), dispatch_(dialogs),
+TForm1::TForm1(Dialogs& dialogs, RandomSource& random)
+    : dialogs_(dialogs), random_(random), dispatch_(dialogs),
       drawing_(*this, pictures_, table_) {
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
@@ -164,8 +164,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- the table ------------------------------------------------------------------
 
-void TForm1::ClientClick() {
-  dispatch_.Run([this] { FormClick(); });
+void TForm1::ClientClick(int x, int y) {
+  dispatch_.Run([&] { FormClick(x, y); });
 }
 
 void TForm1::ClientMouseMove(int x, int y) {
@@ -181,17 +181,14 @@ void TForm1::ClientResize() {
   dispatch_.Run([this] { FormResize(); });
 }
 
-ClickGeometry TForm1::CurrentClickGeometry() const {
-  const QPoint cursor = cursor_.Position();
-  const QRect frame = frameGeometry();
-  return ClickGeometry{cursor.x(), cursor.y(), frame.left(), frame.top(), frame.height(), client_->ClientHeight()};
-}
-
-void TForm1::FormClick() {
+// (X, Y) is where the click was made in the client area: the position the
+// window system gave the button's release, not the pointer's position now,
+// and never measured from the window's outer frame, whose size differs from
+// one desktop to the next.
+void TForm1::FormClick(int X, int Y) {
   // The drag rectangle goes at every click.
   client_->HideDragRect();
-  const Point point = ClickPoint(CurrentClickGeometry());
-  const Place place = HitTest(point.x, point.y, ClientWidth(), table_.ReserveCount);
+  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
   Click(table_, hand_, place.Col, place.Row, *this);
   Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
 }

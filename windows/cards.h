@@ -7,7 +7,6 @@
 #include "game/moves.h"
 #include "game/random.h"
 #include "platform/client_area.h"
-#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/dispatch.h"
 #include "platform/panel.h"
@@ -31,7 +30,7 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   Q_OBJECT
 
  public:
-  TForm1(Dialogs& dialogs, RandomSource& random, CursorSource& cursor);
+  TForm1(Dialogs& dialogs, RandomSource& random);
   ~TForm1() override;
 
   // The dialogs are created after the main window; it learns of them here.
@@ -40,7 +39,7 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   // Handlers.
   void FormCreate();
   void FormClose();
-  void FormClick();
+  void FormClick(int X, int Y);
   void FormMouseMove(int X, int Y);
   void FormKeyPress(QChar Key);
   void FormResize();
@@ -91,7 +90,7 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
 
  private:
   // ClientEvents
-  void ClientClick() override;
+  void ClientClick(int x, int y) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;
   void ClientResize() override;
@@ -106,11 +105,9 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
   void SetBestCaption(const QString& text);
-  ClickGeometry CurrentClickGeometry() const;
 
   Dialogs& dialogs_;
   RandomSource& random_;
-  CursorSource& cursor_;
   EventDispatch dispatch_;
 
   TableState table_;

@@ -10,8 +10,8 @@
 
 namespace corvale {
 
-Program::Program(Dialogs& dialogs, RandomSource& random, CursorSource& cursor)
-    : Form1(dialogs, random, cursor),
+Program::Program(Dialogs& dialogs, RandomSource& random)
+    : Form1(dialogs, random),
       DeckForm(Form1.BackFile(), Form1.BackChosen(), dialogs, &Form1),
       Form2(Form1.Scores(), &Form1),
       AboutBox(&Form1) {
@@ -28,8 +28,7 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   StartApplication();
   QtDialogs dialogs;
   SeededRandom random;
-  SystemCursor cursor;
-  Program program(dialogs, random, cursor);
+  Program program(dialogs, random);
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

@@ -17,7 +17,7 @@ namespace corvale {
 // uses and keep their contents.
 class Program {
  public:
-  Program(Dialogs& dialogs, RandomSource& random, CursorSource& cursor);
+  Program(Dialogs& dialogs, RandomSource& random);
 
   TForm1 Form1;
   TDeckForm DeckForm;

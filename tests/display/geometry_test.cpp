@@ -84,16 +84,5 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{200, 100, 250, 16, {5, 6}}, HitCase{185, 100, 250, 16, {4, 2}},
         HitCase{186, 100, 250, 16, {5, 6}}));
 
-TEST(ClickPoint, MeasuredFromTheOuterCorner) {
-  const Point p = ClickPoint({300, 200, 100, 50, 400, 340});
-  EXPECT_EQ(p, (Point{200, 90}));
-  EXPECT_EQ(HitTest(p.x, p.y, 640, 16), (Place{2, 2}));
-}
-
-TEST(ClickPoint, NoCorrectionWhenTheClientIsNotShorter) {
-  EXPECT_EQ(ClickPoint({300, 200, 100, 50, 340, 340}), (Point{200, 150}));
-  EXPECT_EQ(ClickPoint({300, 200, 100, 50, 300, 340}), (Point{200, 150}));
-}
-
 }  // namespace
 }  // namespace corvale

@@ -1,8 +1,9 @@
 """Runs the real game in its own X server, as a player would meet it.
 
 Each Session starts a private Xvfb (a free display chosen by the server
-itself), optionally the openbox window manager, and the game in a fresh
-temporary folder. Input goes through xdotool, pixels come from screen
+itself), optionally a window manager (openbox unless another is named) or a
+Wayland compositor (weston on its X11 back-end, so that the same screen
+captures and xdotool reach it), and the game in a fresh temporary folder. Input goes through xdotool, pixels come from screen
 captures. Every wait is for an event (a window appearing, a pixel turning)
 with a time limit; every process started is stopped by its id at the end.
 """
@@ -73,10 +74,32 @@ class Layout:
         return self.width - 65, (i - 1) * 18 + 2
 
 
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "icewm": ["icewm", "--replace"],
+}
+
+WESTON_CONFIG = """[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff303030
+"""
+
+
+WESTON_MARGIN = 64
+
+
+def missing(*programs):
+    """The programs of `programs` that are not installed, for a skip's reason."""
+    return [p for p in programs if shutil.which(p) is None]
+
+
 class Session:
-    def __init__(self, binary, window_manager=True, folder=None, env=None):
+    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False):
         self.binary = binary
-        self.window_manager = window_manager
+        self.window_manager = "openbox" if window_manager is True else window_manager
+        self.wayland = wayland
         self.own_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="corvale-e2e-")
         self.extra_env = env or {}
@@ -87,8 +110,10 @@ class Session:
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
         self.start_server()
-        if self.window_manager:
-            self.spawn(["openbox", "--sm-disable"], wait_for=self.manager_running)
+        if self.wayland:
+            self.start_weston()
+        elif self.window_manager:
+            self.spawn(WINDOW_MANAGERS[self.window_manager], wait_for=self.manager_running)
         return self
 
     def __exit__(self, *exc):
@@ -100,14 +125,32 @@ class Session:
         env.pop("QT_QPA_PLATFORM", None)
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
                     "XDG_RUNTIME_DIR": self.folder, "HOME": self.folder})
+        env.pop("WAYLAND_DISPLAY", None)
+        if self.wayland:
+            env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "corvale-wl"})
         env.update(self.extra_env)
         return env
 
+    def start_weston(self):
+        """weston in a window of the private X server, filling its screen."""
+        config = os.path.join(self.logs_folder(), "weston.ini")
+        with open(config, "w") as f:
+            f.write(WESTON_CONFIG)
+        socket = os.path.join(self.folder, "corvale-wl")
+        self.spawn(["weston", "--backend=x11-backend.so", "--socket=corvale-wl", "--use-pixman",
+                    "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--config=" + config],
+                   wait_for=lambda: os.path.exists(socket))
+        self.move(SCREEN[0] + WESTON_MARGIN // 2, SCREEN[1] + WESTON_MARGIN // 2)
+
     def start_server(self):
         read_end, write_end = os.pipe()
+        # Under weston the X screen is a little larger than weston's window,
+        # so that the pointer can enter it (weston takes no pointer input
+        # before it has seen the pointer come in).
+        margin = WESTON_MARGIN if self.wayland else 0
         server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+             "%dx%dx24" % (SCREEN[0] + margin, SCREEN[1] + margin), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(server)
@@ -254,6 +297,12 @@ class Session:
     def unmaximize(self, window):
         self.x(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])
 
+    def restore(self, window, width, height):
+        """Un-maximises a window and gives it this size (icewm keeps the
+        maximised size for a window that started maximised)."""
+        self.unmaximize(window)
+        self.x(["wmctrl", "-i", "-r", window, "-e", "0,100,100,%d,%d" % (width, height)])
+
     def render(self, *args):
         """The game's own widgets rendered by the helper, as a Capture."""
         helper = os.environ["CORVALE_RENDER"]
@@ -349,6 +398,44 @@ class Table:
         def check():
             return self.pixel(self.session.capture(), cx, cy) == colour
         self.session.wait(check, what=what or "pixel (%d, %d) to be %s" % (cx, cy, colour))
+
+
+class ScreenTable(Table):
+    """The table of a window that no X window describes (a Wayland client
+    inside weston): its client area is found on the screen by its colour, as
+    the first row of table green from the top and that row's green run."""
+
+    def __init__(self, session):
+        self.session = session
+        self.window = None
+        self.refresh()
+
+    def refresh(self):
+        self.x, self.client_top, self.width, self.height = self.session.wait(self._find, what="the table on screen")
+        self.y = self.client_top
+        self.layout = Layout(self.width)
+
+    def _find(self):
+        shot = self.session.capture()
+        green = bytes(TABLE_GREEN)
+        stride = shot.width * 3
+        for y in range(shot.height):
+            row = shot.data[y * stride:(y + 1) * stride]
+            x = row.find(green)
+            while x >= 0 and x % 3:
+                x = row.find(green, x + 1)
+            if x < 0:
+                continue
+            x //= 3
+            width = 0
+            while x + width < shot.width and shot.pixel(x + width, y) == TABLE_GREEN:
+                width += 1
+            height = 0
+            while y + height < shot.height and shot.pixel(x, y + height) == TABLE_GREEN:
+                height += 1
+            # The status line takes the client area's last 21 rows.
+            return x, y, width, height + 21
+        return None
 
 
 def binary_from_args():

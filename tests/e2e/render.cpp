@@ -35,8 +35,7 @@ int main(int argc, char* argv[]) {
   QDir::setCurrent(folder.path());
   corvale::ScriptedDialogs dialogs;
   corvale::ScriptedRandom random;
-  corvale::ScriptedCursor cursor;
-  corvale::Program program(dialogs, random, cursor);
+  corvale::Program program(dialogs, random);
 
   if (args.size() == 5 && args[1] == QLatin1String("panel")) {
     corvale::TForm1& form = program.Form1;

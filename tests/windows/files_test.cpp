@@ -254,6 +254,63 @@ class FilesTest : public QObject {
     QCOMPARE(Contents(kScoresFileName), ScoresFile("kept"));
   }
 
+  void aPathPastTheBytesOfAStoredTextIsNeverCut() {
+    ProgramFixture f;
+    // A bitmap whose whole path is exactly 255 bytes, in nested folders (a
+    // single name may not pass 255 bytes either).
+    QString folder = QDir::current().absolutePath();
+    while (folder.size() < 200) {
+      folder += QStringLiteral("/") + QString(40, QLatin1Char('d'));
+      QVERIFY(QDir().mkpath(folder));
+    }
+    const QString exact = folder + QStringLiteral("/") + QString(255 - folder.size() - 5, QLatin1Char('b')) +
+                          QStringLiteral(".bmp");
+    QCOMPARE(QFile::encodeName(exact).size(), 255);
+    MakeBitmap(exact);
+    const QImage back = f.form().Images().FaceImage.Image();
+
+    // Typed, the field takes no byte past 255: an ASCII letter or a
+    // two-byte letter when one byte is left.
+    f.dialogs.OnShowModal = [&](QDialog& form) {
+      auto* deck = qobject_cast<TDeckForm*>(&form);
+      deck->Edit1->setText(exact.chopped(1));
+      QKeyEvent accented(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+      QCoreApplication::sendEvent(deck->Edit1, &accented);
+      QCOMPARE(deck->Edit1->text(), exact.chopped(1));
+      QTest::keyClicks(deck->Edit1, QStringLiteral("px"));
+      QCOMPARE(deck->Edit1->text(), exact);
+      deck->CancelBtn->click();
+    };
+    f.form().Deck1->trigger();
+
+    // Put there by a program, a longer name is refused at OK without a word;
+    // its first 255 bytes, which name the bitmap above, are not loaded.
+    for (const QString& longer : {exact + QStringLiteral("5.bmp"), exact.chopped(4) + QString::fromUtf8("\xC3\xA9.bmp")}) {
+      f.dialogs.Lines.clear();
+      AnswerDeckDialog(f, longer);
+      f.form().Deck1->trigger();
+      QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
+      QCOMPARE(f.form().Images().FaceImage.Image(), back);
+      QVERIFY(f.form().BackFile().View().empty());
+      QVERIFY(!QFile::exists(kBackFileName));
+    }
+
+    // Chosen with Browse, a longer name is not put into the field.
+    f.dialogs.OnShowModal = [&](QDialog& form) {
+      auto* deck = qobject_cast<TDeckForm*>(&form);
+      deck->Edit1->setText(QStringLiteral("kept.bmp"));
+      f.dialogs.QueueOpenFile(exact + QStringLiteral("5.bmp"));
+      deck->Button1->click();
+      QCOMPARE(deck->Edit1->text(), QStringLiteral("kept.bmp"));
+      f.dialogs.QueueOpenFile(exact);
+      deck->Button1->click();
+      QCOMPARE(deck->Edit1->text(), exact);
+      deck->OKBtn->click();
+    };
+    f.form().Deck1->trigger();
+    QCOMPARE(f.form().BackFile().View(), std::string_view(QFile::encodeName(exact).constData()));
+  }
+
   void theOpenFileDialogNeverMovesTheCurrentFolder() {
     QTemporaryDir here, elsewhere;
     QDir::setCurrent(here.path());

@@ -15,7 +15,7 @@
 namespace corvale {
 
 // The whole program on the offscreen platform, in a fresh temporary folder,
-// with its dialogs, random source and pointer under the test's control.
+// with its dialogs and random source under the test's control.
 class ProgramFixture {
  public:
   // `prepare` runs in the fresh folder before the program starts (to put
@@ -23,7 +23,7 @@ class ProgramFixture {
   explicit ProgramFixture(bool show = true, const std::function<void()>& prepare = {}) {
     QDir::setCurrent(folder.path());
     if (prepare) prepare();
-    program = std::make_unique<Program>(dialogs, random, cursor);
+    program = std::make_unique<Program>(dialogs, random);
     if (show) {
       program->Form1.SetClientSize(640, 480);
       program->Form1.show();
@@ -43,11 +43,7 @@ class ProgramFixture {
 
   // Pointer input at client point (x, y), sent to the window as the window
   // system would (so double-clicks are detected as for a real pointer).
-  // The pointer is put there first: a click reads its position.
-  QPoint InWindow(int x, int y) {
-    cursor.position = client().mapToGlobal(QPoint(x, y));
-    return client().mapTo(&form(), QPoint(x, y));
-  }
+  QPoint InWindow(int x, int y) { return client().mapTo(&form(), QPoint(x, y)); }
   void ClickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(form().windowHandle(), button, {}, InWindow(x, y));
   }
@@ -63,7 +59,6 @@ class ProgramFixture {
   QTemporaryDir folder;
   ScriptedDialogs dialogs;
   ScriptedRandom random;
-  ScriptedCursor cursor;
   std::unique_ptr<Program> program;
 };
 

@@ -129,6 +129,21 @@ class WindowsTest : public QObject {
     QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
   }
 
+  void onlyThePlainCharacterFCounts() {
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    for (Qt::KeyboardModifier held : {Qt::AltModifier, Qt::ControlModifier, Qt::MetaModifier}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_F, held, QStringLiteral("f"));
+      QCoreApplication::sendEvent(&f.client(), &press);
+      QCOMPARE(f.form().Table().Score, 0);
+    }
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_F, Qt::ShiftModifier, QStringLiteral("F"));
+    QCoreApplication::sendEvent(&f.client(), &shifted);  // "F" is another character
+    QCOMPARE(f.form().Table().Score, 0);
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    QCOMPARE(f.form().Table().Score, 80);
+  }
+
   void courtCellChargeIsFlooredInTheStatusLine() {
     ProgramFixture f;
     f.form().Deal1->trigger();

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Clicks on both sides of every boundary of the hit test, through corvale-trace.
+
+    click_boundaries.py TRACE-BINARY
+
+A click at (X, Y) must hit the place that the layout puts under the client
+pixel (X, Y), for a client area 640 pixels wide. Each point is tried twice on
+a fresh deal, and the dump after the click shows what was hit:
+
+  - with nothing in hand: a face-down stack turns, a reserve card is picked up;
+  - holding a Queen from the reserve: an empty build pile or court cell takes it.
+
+A point that changes nothing in either way hit no place (or the places (2, 1)
+and (3, 1), which are no places).
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+NONE = None
+
+# (x, y, the place hit), at width 640: columns start at 56, 184, 312 and 440,
+# the reserve at 576; grid rows start at y 3, 84, 166 and 248 and end before
+# 330; reserve cards start every 18 pixels from y 2, the last has no bottom.
+CASES = [
+    (55, 100, NONE), (56, 100, (1, 2)), (183, 100, (1, 2)), (184, 100, (2, 2)),
+    (311, 100, (2, 2)), (312, 100, (3, 2)), (439, 100, (3, 2)), (440, 100, (4, 2)),
+    (575, 100, (4, 2)), (576, 100, (5, 6)),
+    (100, 2, NONE), (100, 3, (1, 1)), (100, 83, (1, 1)), (100, 84, (1, 2)),
+    (100, 165, (1, 2)), (100, 166, (1, 3)), (100, 247, (1, 3)), (100, 248, (1, 4)),
+    (100, 329, (1, 4)), (100, 330, NONE),
+    (250, 2, NONE), (250, 3, NONE), (250, 83, NONE), (250, 84, (2, 2)),
+    (250, 165, (2, 2)), (250, 166, (2, 3)), (250, 247, (2, 3)), (250, 248, (2, 4)),
+    (250, 329, (2, 4)), (250, 330, NONE),
+    (600, 1, NONE), (600, 2, (5, 1)), (600, 19, (5, 1)), (600, 20, (5, 2)),
+    (600, 300, (5, 16)), (600, 479, (5, 16)),
+    # Outside the client area: the nearest pixel inside is clicked.
+    (-5, 100, NONE), (700, 100, (5, 6)), (600, -3, NONE), (600, 2000, (5, 16)),
+]
+
+SEED = 1
+
+
+def parse_dumps(output):
+    """Each dump as {'hand': [...], 'reserve': [...], (col, row): flags}."""
+    dumps, current = [], None
+    for line in output.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "score":
+            current = {}
+        elif current is None:
+            continue
+        elif words[0] == "hand":
+            current["hand"] = words[1:]
+        elif words[0] == "reserve":
+            current["reserve"] = words[2:]
+        elif words[0] == "pile":
+            current[(int(words[1]), int(words[2]))] = words[3]
+        elif words[0] == "end":
+            dumps.append(current)
+            current = None
+    return dumps
+
+
+def place_hit(before, idle, holding):
+    """The place a probe hit, from the dumps after each way of clicking."""
+    if idle["hand"][0] == "1":
+        return int(idle["hand"][3]), int(idle["hand"][4])
+    for place, flags in idle.items():
+        if isinstance(place, tuple) and flags != before[place]:
+            return place  # a stack turned
+    for place, flags in holding.items():
+        if isinstance(place, tuple) and flags[0] != before[place][0]:
+            return place  # a place took the Queen
+    return NONE
+
+
+def run(binary, script):
+    with tempfile.TemporaryDirectory(prefix="corvale-clicks-") as folder:
+        result = subprocess.run([binary], input=script, capture_output=True, text=True, cwd=folder, timeout=120)
+    if result.returncode != 0:
+        raise SystemExit("corvale-trace failed: " + result.stderr)
+    return parse_dumps(result.stdout)
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    deal = "seed %d\ndeal\n" % SEED
+    (before,) = run(binary, deal + "dump\n")
+    queen = next(i for i, card in enumerate(before["reserve"], 1) if card.split(":")[1] == "12")
+    pick_queen = "click 600 %d\n" % ((queen - 1) * 18 + 2 + 8)
+
+    script = ""
+    for x, y, _ in CASES:
+        script += deal + "click %d %d\ndump\n" % (x, y)
+        script += deal + pick_queen + "click %d %d\ndump\n" % (x, y)
+    dumps = run(binary, script)
+    if len(dumps) != 2 * len(CASES):
+        raise SystemExit("expected %d dumps, got %d" % (2 * len(CASES), len(dumps)))
+
+    failures = 0
+    for k, (x, y, expected) in enumerate(CASES):
+        got = place_hit(before, dumps[2 * k], dumps[2 * k + 1])
+        if got != expected:
+            failures += 1
+            print("click %d %d hit %s, expected %s" % (x, y, got, expected))
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
