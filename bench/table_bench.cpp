@@ -185,7 +185,7 @@ void BM_PaintDragMove(benchmark::State& state) {
   Window w(SizeOf(state));
   int x = 100;
   for (auto _ : state) {
-    w.area.ShowDragRect(x, 300);
+    w.area.ShowOverlay(DragRect(x, 300), clGreen);
     QCoreApplication::processEvents();
     x = x == 100 ? 108 : 100;
   }

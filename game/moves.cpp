@@ -143,7 +143,6 @@ void Click(TableState& table, THand& hand, int col, int row, GameWindow& window)
   }
   // The winning click deals the next game before it goes on.
   if (IsWon(table)) window.EndGame(true);
-  hand.DragShown = false;
   if (table.Score < 0) table.Score = 0;
 }
 
@@ -162,13 +161,11 @@ bool TrackPointer(THand& hand, int x, int y) {
   if (!hand.Dragging) return false;
   hand.LastX = static_cast<std::int16_t>(x);
   hand.LastY = static_cast<std::int16_t>(y);
-  hand.DragShown = true;
   return true;
 }
 
 void DropHand(THand& hand) {
   hand.Dragging = false;
-  hand.DragShown = false;
 }
 
 }  // namespace corvale

@@ -15,12 +15,11 @@ struct THand {
   TCard HandTop;            // the highest; equal to HandBase for one card
   std::int16_t SrcCol = 0;  // 1-4, or 5 for the reserve
   std::int16_t SrcRow = 0;  // 1-4, or the position in the reserve
-  // The drag rectangle: its centre, and whether it is on the window. It is
-  // shown from the first pointer movement after a pick-up until the next
-  // click or deal.
+  // The drag rectangle's centre: the pointer's last position while the
+  // hand is held. The window shows the rectangle from the first pointer
+  // movement after a pick-up until the next click or deal.
   std::int16_t LastX = 0;
   std::int16_t LastY = 0;
-  bool DragShown = false;
 };
 
 // What the move rules need of the window.
@@ -60,8 +59,8 @@ void PressKey(TableState& table, char32_t key, GameWindow& window);
 // (x, y). True when the rectangle is to be shown there.
 bool TrackPointer(THand& hand, int x, int y);
 
-// Drops a held hand and its drag rectangle (a new deal does this: a hand
-// from the old game would duplicate or lose cards on the new table).
+// Drops a held hand (a new deal does this: a hand from the old game would
+// duplicate or lose cards on the new table).
 void DropHand(THand& hand);
 
 }  // namespace corvale

@@ -19,18 +19,13 @@ QPoint PixelAt(const QPointF& p) {
   return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
 
-Rect DragRectAt(Point c) {
-  return Rect{static_cast<std::int16_t>(c.x - 26), static_cast<std::int16_t>(c.y - 40),
-              static_cast<std::int16_t>(c.x + 26), static_cast<std::int16_t>(c.y + 40)};
-}
-
 }  // namespace
 
-QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect) {
+QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect, TColor brush) {
   QImage pixels = picture.copy(area);
   TCanvas canvas(&pixels);
   canvas.Pen = TPen{clBlack, TPenMode::pmNotXor};
-  canvas.Brush.Color = clGreen;
+  canvas.Brush.Color = brush;
   canvas.Rectangle(rect.left - area.left(), rect.top - area.top(), rect.right - area.left(),
                    rect.bottom - area.top());
   return pixels;
@@ -47,34 +42,34 @@ ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent),
 
 int ClientArea::ClientWidth() const { return std::min(width(), 32767); }
 
-void ClientArea::ShowDragRect(int cx, int cy) {
-  const QRect old = DragBounds();
-  dragCentre_ = Point{static_cast<std::int16_t>(cx), static_cast<std::int16_t>(cy)};
+void ClientArea::ShowOverlay(const Rect& rect, TColor brush) {
+  const QRect old = OverlayBounds();
+  overlay_ = Overlay{rect, brush};
   update(old);
-  update(DragBounds());
+  update(OverlayBounds());
 }
 
-void ClientArea::HideDragRect() {
-  if (!dragCentre_) return;
-  update(DragBounds());
-  dragCentre_.reset();
+void ClientArea::HideOverlay() {
+  if (!overlay_) return;
+  update(OverlayBounds());
+  overlay_.reset();
 }
 
-QRect ClientArea::DragBounds() const {
-  if (!dragCentre_) return {};
-  return ToQRect(DragRectAt(*dragCentre_)) & rect();
+QRect ClientArea::OverlayBounds() const {
+  if (!overlay_) return {};
+  return ToQRect(overlay_->rect) & rect();
 }
 
-QImage ClientArea::DragPixels(const QRect& area) const {
-  return NotXorRectangle(surface_.Image(), area, DragRectAt(*dragCentre_));
+QImage ClientArea::OverlayPixels(const QRect& area) const {
+  return NotXorRectangle(surface_.Image(), area, overlay_->rect, overlay_->brush);
 }
 
 QImage ClientArea::Composed() const {
   QImage picture = surface_.Image().copy();
-  const QRect bounds = DragBounds() & picture.rect();
+  const QRect bounds = OverlayBounds() & picture.rect();
   if (!bounds.isEmpty()) {
     QPainter painter(&picture);
-    painter.drawImage(bounds.topLeft(), DragPixels(bounds));
+    painter.drawImage(bounds.topLeft(), OverlayPixels(bounds));
   }
   return picture;
 }
@@ -85,8 +80,8 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QImage& picture = surface_.Image();
   for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
-  const QRect bounds = DragBounds() & event->rect();
-  if (!bounds.isEmpty()) painter.drawImage(bounds, DragPixels(bounds));
+  const QRect bounds = OverlayBounds() & event->rect();
+  if (!bounds.isEmpty()) painter.drawImage(bounds, OverlayPixels(bounds));
 }
 
 void ClientArea::resizeEvent(QResizeEvent*) {

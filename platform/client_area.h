@@ -33,13 +33,13 @@ class ClientArea : public QWidget {
   int ClientWidth() const;
   int ClientHeight() const { return height(); }
 
-  // The drag rectangle: 52 x 80 centred on (cx, cy), its frame the
-  // complement of the picture under it and its interior not(green xor
-  // picture), as drawing it with a black pen, a green brush and the pen
-  // mode pmNotXor would give.
-  void ShowDragRect(int cx, int cy);
-  void HideDragRect();
-  std::optional<Point> DragCentre() const { return dragCentre_; }
+  // A not-xor rectangle over the picture: its frame the complement of the
+  // picture under it and its interior not(brush xor picture), as drawing it
+  // with a black pen, the brush and the pen mode pmNotXor would give. The
+  // game shows its drag rectangle this way; the picture never changes.
+  void ShowOverlay(const Rect& rect, TColor brush);
+  void HideOverlay();
+  bool OverlayShown() const { return overlay_.has_value(); }
 
   // The picture as the window shows it, the drag rectangle included.
   QImage Composed() const;
@@ -54,17 +54,22 @@ class ClientArea : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  QRect DragBounds() const;
-  QImage DragPixels(const QRect& area) const;
+  struct Overlay {
+    Rect rect;
+    TColor brush;
+  };
+
+  QRect OverlayBounds() const;
+  QImage OverlayPixels(const QRect& area) const;
 
   ClientEvents& events_;
   TBitmap surface_;
-  std::optional<Point> dragCentre_;
+  std::optional<Overlay> overlay_;
   bool leftPressed_ = false;
 };
 
 // The overlay's pixels for `area` of `picture`: what a not-xor rectangle
-// `rect` (black pen, table-green brush) drawn over it would leave.
-QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect);
+// `rect` (black pen, `brush`) drawn over it would leave.
+QImage NotXorRectangle(const QImage& picture, const QRect& area, const Rect& rect, TColor brush);
 
 }  // namespace corvale

@@ -52,13 +52,4 @@ std::string EndGameMessage(bool won, std::int32_t score, bool newBest) {
   return message;
 }
 
-bool IsNewPersonalBest(std::string_view label, std::int32_t score) {
-  if (label.empty()) return false;
-  std::int32_t best = 0;
-  const auto [end, error] = std::from_chars(label.data(), label.data() + label.size(), best);
-  // The label only ever holds a number written at a game's end.
-  if (error != std::errc() || end != label.data() + label.size()) return false;
-  return best < score;
-}
-
 }  // namespace corvale

@@ -52,8 +52,8 @@ std::vector<std::string> HighScoreLines(const TScores& scores);
 // The message at the end of a game.
 std::string EndGameMessage(bool won, std::int32_t score, bool newBest);
 
-// True when the personal best shown in `label` (a decimal number, or
-// empty) is below the running score. An equal score is not a new best.
-bool IsNewPersonalBest(std::string_view label, std::int32_t score);
+// True when the personal best is below the running score (a signed 32-bit
+// comparison). An equal score is not a new best.
+constexpr bool IsNewPersonalBest(std::int32_t best, std::int32_t score) { return best < score; }
 
 }  // namespace corvale

@@ -134,7 +134,7 @@ class Driver {
     std::cout << "label " << Quoted(program_->Form1.BestCaption()) << '\n';
     std::cout << "hand " << h.Dragging << ' ' << CardText(h.HandBase) << ' ' << CardText(h.HandTop) << ' '
               << h.SrcCol << ' ' << h.SrcRow << '\n';
-    if (const auto drag = program_->Form1.Client().DragCentre()) {
+    if (const auto drag = program_->Form1.DragCentre()) {
       std::cout << "drag " << drag->x << ' ' << drag->y << '\n';
     } else {
       std::cout << "drag none\n";

@@ -44,8 +44,7 @@ bool AcceptsBackFile(const std::string& path) {
   return n >= 3 && Upper(path[n - 1]) == 'P' && Upper(path[n - 2]) == 'M' && Upper(path[n - 3]) == 'B';
 }
 
-TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), backFile_(backFile), backChosen_(backChosen), dialogs_(dialogs) {
+TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("Select Deck Back"));
   setWindowFlags(DialogFrame());
   setFixedSize(317, 137);
@@ -85,6 +84,7 @@ TDeckForm::TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, 
 }
 
 void TDeckForm::showEvent(QShowEvent* event) {
+  accepted_.reset();  // each showing chooses afresh
   // This system's bold sans serif may need more room than the place given to
   // the label: it then grows to the left and up and down around the same
   // line, so that it still ends just before the name field. (Measured at
@@ -110,9 +110,7 @@ void TDeckForm::Button1Click() {
 void TDeckForm::OKBtnClick() {
   const std::optional<std::string> text = BackFileText(Edit1->text());
   if (!text || !AcceptsBackFile(*text)) return;
-  backFile_ = ShortString::From(*text);
-  backChosen_ = true;
-  accept();
+  accepted_ = ShortString::From(*text);
 }
 
 void TDeckForm::CancelBtnClick() { reject(); }

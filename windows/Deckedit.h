@@ -18,33 +18,37 @@ namespace corvale {
 
 // The card-back dialog: a file name typed or picked with the open-file
 // dialog. OK accepts an existing file whose name ends in the letters bmp
-// (in any case) into BackFile and sets BackChosen; every other outcome
-// closes the dialog without a word and changes nothing.
+// (in any case); every other outcome closes the dialog without a word. The
+// caller reads Accepted() once the dialog has closed: the dialog's own
+// modal result is not what says a back was chosen (OK closes it also when
+// the name is refused).
 class TDeckForm : public QDialog {
   Q_OBJECT
 
  public:
-  TDeckForm(ShortString& backFile, bool& backChosen, Dialogs& dialogs, QWidget* parent);
+  TDeckForm(Dialogs& dialogs, QWidget* parent);
 
   void Button1Click();
   void OKBtnClick();
   void CancelBtnClick();
 
-  QPushButton* OKBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
-  QFrame* Bevel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  OpenFileRequest ODlg;
+  // The name OK accepted during the last showing, or nothing.
+  const std::optional<ShortString>& Accepted() const { return accepted_; }
+
+  QPushButton* OKBtn = nullptr;      // checks the name, then closes
+  QPushButton* CancelBtn = nullptr;  // closes, choosing nothing
+  QFrame* Bevel1 = nullptr;          // the sunken frame around the name
+  QLabel* Label1 = nullptr;          // "Full Filename:", Edit1's label
+  QLineEdit* Edit1 = nullptr;        // the picture's path; kept between showings
+  QPushButton* Button1 = nullptr;    // Browse: the open-file dialog into Edit1
+  OpenFileRequest ODlg;              // the open-file dialog's settings and last choice
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   bool labelFitted_ = false;
-  ShortString& backFile_;
-  bool& backChosen_;
+  std::optional<ShortString> accepted_;
   Dialogs& dialogs_;
 };
 

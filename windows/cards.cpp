@@ -91,17 +91,24 @@ void TForm1::BuildStatusLine() {
   Label1->setAutoFillBackground(true);
   Label1->setPalette(palette);
   Label1->move(2, 2);
-  SetBestCaption(kDealToBegin);
+  Label1->setText(kDealToBegin);
+  Label1->adjustSize();
 }
 
-void TForm1::SetBestCaption(const QString& text) {
-  Label1->setText(text);
+void TForm1::SetBest(std::int32_t best) {
+  best_ = best;
+  Label1->setText(QString::number(best));
   Label1->adjustSize();
 }
 
 void TForm1::SetClientSize(int width, int height) {
   const int menu = isVisible() ? this->height() - client_->height() : menuBar()->sizeHint().height();
   resize(width, height + menu);
+}
+
+std::optional<Point> TForm1::DragCentre() const {
+  if (!client_->OverlayShown()) return std::nullopt;
+  return Point{hand_.LastX, hand_.LastY};
 }
 
 QString TForm1::ScoreCaption() const { return Panel1->Caption(); }
@@ -187,14 +194,14 @@ void TForm1::ClientResize() {
 // one desktop to the next.
 void TForm1::FormClick(int X, int Y) {
   // The drag rectangle goes at every click.
-  client_->HideDragRect();
+  client_->HideOverlay();
   const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
   Click(table_, hand_, place.Col, place.Row, *this);
   Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
 }
 
 void TForm1::FormMouseMove(int X, int Y) {
-  if (TrackPointer(hand_, X, Y)) client_->ShowDragRect(hand_.LastX, hand_.LastY);
+  if (TrackPointer(hand_, X, Y)) client_->ShowOverlay(DragRect(hand_.LastX, hand_.LastY), clGreen);
 }
 
 void TForm1::FormKeyPress(QChar Key) { PressKey(table_, Key.unicode(), *this); }
@@ -214,21 +221,21 @@ void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
 
 void TForm1::Deal() {
   DropHand(hand_);
-  client_->HideDragRect();
+  client_->HideOverlay();
   DealTable(table_, random_);
   FormResize();
 }
 
 void TForm1::EndGame(bool Won) {
-  if (Label1->text() == kDealToBegin) {
+  if (!best_) {
     // Whatever happened before the first deal does not count as a game.
-    SetBestCaption(QStringLiteral("0"));
+    SetBest(0);
     Deal();
     return;
   }
   const std::int32_t score = table_.Score;
-  const bool newBest = IsNewPersonalBest(Label1->text().toStdString(), score);
-  if (newBest) SetBestCaption(QString::number(score));
+  const bool newBest = IsNewPersonalBest(*best_, score);
+  if (newBest) SetBest(score);
   dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
   if (Qualifies(scores_, score)) {
     const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
@@ -243,16 +250,19 @@ void TForm1::EndGame(bool Won) {
 void TForm1::Deal1Click() { EndGame(false); }
 
 void TForm1::Deck1Click() {
-  const ShortString inUse = backFile_;
-  backChosen_ = false;
-  if (DeckForm) dialogs_.ShowModal(*DeckForm);
-  if (!backChosen_) return;
-  try {
-    LoadBackPicture(std::string(backFile_.View()));
-  } catch (...) {
-    backFile_ = inUse;  // the back in use stays, and so does its path
-    throw;
-  }
+  if (!DeckForm) return;
+  dialogs_.ShowModal(*DeckForm);
+  const std::optional<ShortString> chosen = DeckForm->Accepted();
+  if (!chosen) return;
+  // A picture that fails to load raises its error here: the back in use
+  // stays, and so does its path.
+  LoadBackPicture(std::string(chosen->View()));
+  backFile_ = *chosen;
+  // The stretch covered the four pixels diagonally inside the frame's cut
+  // corners; a choice made here restores them to black. The remembered back
+  // applied at start-up does not, and keeps the picture's own colours
+  // there: that difference is the game's, and is kept on purpose, so do not
+  // "fix" either path to match the other.
   TCanvas& back = pictures_.FaceImage.Canvas();
   for (auto [x, y] : {std::pair{1, 1}, {53, 1}, {1, 78}, {53, 78}}) back.SetPixel(x, y, clBlack);
   FormResize();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <QMainWindow>
 
 #include "display/drawing.h"
@@ -60,11 +63,11 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   const THand& Hand() const { return hand_; }
   const TScores& Scores() const { return scores_; }
   const Pictures& Images() const { return pictures_; }
-  // The card-back path (file-system bytes; empty for the built-in back)
-  // and the card-back dialog's result.
-  ShortString& BackFile() { return backFile_; }
-  bool& BackChosen() { return backChosen_; }
+  // The card-back path (file-system bytes; empty for the built-in back).
+  const ShortString& BackFile() const { return backFile_; }
   ClientArea& Client() { return *client_; }
+  // The drag rectangle's centre while it is shown.
+  std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
   QString ScoreCaption() const;
   QString BestCaption() const;
@@ -104,7 +107,7 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   void BuildMenu();
   void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
-  void SetBestCaption(const QString& text);
+  void SetBest(std::int32_t best);
 
   Dialogs& dialogs_;
   RandomSource& random_;
@@ -113,8 +116,10 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   TableState table_;
   THand hand_;
   TScores scores_;
+  // The best score since start-up: none before the first deal. Label1
+  // shows it, and is never read back.
+  std::optional<std::int32_t> best_;
   ShortString backFile_;
-  bool backChosen_ = false;
   Pictures pictures_;
   ClientArea* client_ = nullptr;
   TableDrawing drawing_;

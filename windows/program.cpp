@@ -12,7 +12,7 @@ namespace corvale {
 
 Program::Program(Dialogs& dialogs, RandomSource& random)
     : Form1(dialogs, random),
-      DeckForm(Form1.BackFile(), Form1.BackChosen(), dialogs, &Form1),
+      DeckForm(dialogs, &Form1),
       Form2(Form1.Scores(), &Form1),
       AboutBox(&Form1) {
   Form1.SetDialogForms(DeckForm, Form2, AboutBox);

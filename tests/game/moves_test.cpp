@@ -64,12 +64,10 @@ TEST_F(Moves, IdleClicksPickUpTurnOrDoNothing) {
   EXPECT_EQ(table.Score, 5);
 }
 
-TEST_F(Moves, PickingUpRewritesNothingButEndsTheDrag) {
+TEST_F(Moves, PickingUpRewritesNothing) {
   SetReserve(table, {"S3"});
-  hand.DragShown = true;
   ClickAt(5, 1);
   EXPECT_TRUE(hand.Dragging);
-  EXPECT_FALSE(hand.DragShown);
   EXPECT_EQ(table.ReserveCount, 1);  // a hand is a copy
 }
 
@@ -319,14 +317,13 @@ TEST_F(Moves, WinIgnoresCourtCellsAndReserveAndReportsTheUnflooredScore) {
 
 TEST_F(Moves, PointerShowsTheDragRectangleOnlyWhileHolding) {
   EXPECT_FALSE(TrackPointer(hand, 10, 20));
-  EXPECT_FALSE(hand.DragShown);
   SetReserve(table, {"S3"});
   ClickAt(5, 1);
   EXPECT_TRUE(TrackPointer(hand, -30, 20));  // left of the client area too
-  EXPECT_TRUE(hand.DragShown);
   EXPECT_EQ(hand.LastX, -30);
   ClickAt(0, 0);
-  EXPECT_FALSE(hand.DragShown);
+  EXPECT_FALSE(TrackPointer(hand, 10, 20));  // dropped on no place
+  ClickAt(5, 1);
   DropHand(hand);
   EXPECT_FALSE(hand.Dragging);
 }

@@ -113,7 +113,7 @@ TEST(DragOverlay, ShowsTheNotXorRectangleWithoutTouchingThePicture) {
   s.canvas().SetPixel(30, 30, clBlack);
   const QImage before = s.bitmap.Image().copy();
   const Rect drag{20, 10, 72, 90};
-  const QImage overlay = NotXorRectangle(s.bitmap.Image(), QRect(0, 0, 100, 100), drag);
+  const QImage overlay = NotXorRectangle(s.bitmap.Image(), QRect(0, 0, 100, 100), drag, clGreen);
   EXPECT_EQ(s.bitmap.Image(), before);
   auto px = [&](int x, int y) { return overlay.pixel(x, y) & 0xFFFFFFu; };
   EXPECT_EQ(px(20, 10), ~clGreen & 0xFFFFFFu);  // frame: the complement
@@ -124,7 +124,7 @@ TEST(DragOverlay, ShowsTheNotXorRectangleWithoutTouchingThePicture) {
   EXPECT_EQ(px(19, 50), clGreen);
 
   // Only a part of the picture: the same pixels, offset.
-  const QImage part = NotXorRectangle(s.bitmap.Image(), QRect(60, 80, 20, 20), drag);
+  const QImage part = NotXorRectangle(s.bitmap.Image(), QRect(60, 80, 20, 20), drag, clGreen);
   EXPECT_EQ(part.pixel(11, 9) & 0xFFFFFFu, ~clGreen & 0xFFFFFFu);   // (71, 89)
   EXPECT_EQ(part.pixel(5, 5) & 0xFFFFFFu, clWhite);                  // (65, 85)
 }

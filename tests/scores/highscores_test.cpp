@@ -93,11 +93,10 @@ TEST(GameEnd, MessagesAndPersonalBest) {
   EXPECT_EQ(EndGameMessage(false, 0, false), "You scored 0.");
   EXPECT_EQ(EndGameMessage(false, -10, false), "You scored -10.");
   EXPECT_EQ(EndGameMessage(true, 120, true), "Good job!  You scored 120.  You got a new personal best.");
-  EXPECT_TRUE(IsNewPersonalBest("80", 120));
-  EXPECT_FALSE(IsNewPersonalBest("80", 80));
-  EXPECT_FALSE(IsNewPersonalBest("0", -5));
-  EXPECT_TRUE(IsNewPersonalBest("-2147483648", -2147483647));
-  EXPECT_FALSE(IsNewPersonalBest("", 5));
+  EXPECT_TRUE(IsNewPersonalBest(80, 120));
+  EXPECT_FALSE(IsNewPersonalBest(80, 80));
+  EXPECT_FALSE(IsNewPersonalBest(0, -5));
+  EXPECT_TRUE(IsNewPersonalBest(-2147483647 - 1, -2147483647));
 }
 
 TEST(ShortStrings, CutAt255) {

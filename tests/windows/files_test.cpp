@@ -165,7 +165,8 @@ class FilesTest : public QObject {
       AnswerDeckDialog(f, name);
       f.form().Deck1->trigger();
       QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
-      QVERIFY(!f.form().BackChosen());
+      QVERIFY(!f.program->DeckForm.Accepted());
+      QVERIFY(f.form().BackFile().View().empty());
     }
     // A name that ends in the letters bmp without a dot passes the dialog,
     // then fails to load.

@@ -184,13 +184,13 @@ class WindowsTest : public QObject {
     ProgramFixture f;
     f.form().Deal1->trigger();
     f.MoveTo(300, 300);
-    QVERIFY(!f.client().DragCentre());  // nothing held
+    QVERIFY(!f.form().DragCentre());  // nothing held
     f.ClickAt(600, 5);  // the reserve's first card
     QVERIFY(f.form().Hand().Dragging);
-    QVERIFY(!f.client().DragCentre());  // not shown until the pointer moves
+    QVERIFY(!f.form().DragCentre());  // not shown until the pointer moves
     f.MoveTo(300, 400);
-    QVERIFY(f.client().DragCentre().has_value());
-    QCOMPARE(f.client().DragCentre()->x, 300);
+    QVERIFY(f.form().DragCentre().has_value());
+    QCOMPARE(f.form().DragCentre()->x, 300);
     // Over bare table the interior shows white and the frame the complement.
     QCOMPARE(PixelAt(f.client(), 300, 400), QColor(Qt::white));
     QCOMPARE(PixelAt(f.client(), 300 - 26, 400), QColor(255, 127, 255));
@@ -200,7 +200,7 @@ class WindowsTest : public QObject {
     QCOMPARE(PixelAt(f.client(), 300, 400), QColor(Qt::white));
     QCOMPARE(QColor(f.client().Picture().pixel(300, 400)), QColor(0, 128, 0));  // the table itself
     f.ClickAt(20, 400);
-    QVERIFY(!f.client().DragCentre());
+    QVERIFY(!f.form().DragCentre());
     QCOMPARE(PixelAt(f.client(), 300, 400), QColor(0, 128, 0));
   }
 
@@ -209,10 +209,10 @@ class WindowsTest : public QObject {
     f.form().Deal1->trigger();
     f.ClickAt(600, 5);
     f.MoveTo(200, 420);
-    QVERIFY(f.client().DragCentre().has_value());
+    QVERIFY(f.form().DragCentre().has_value());
     f.form().Deal1->trigger();
     QVERIFY(!f.form().Hand().Dragging);
-    QVERIFY(!f.client().DragCentre());
+    QVERIFY(!f.form().DragCentre());
   }
 
   void everyLeftClickCountsAndOtherButtonsDoNothing() {
