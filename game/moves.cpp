@@ -51,56 +51,58 @@ void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window
   }
 }
 
-bool PutDown(TableState& table, const THand& hand, int col, int row) {
-  switch (KindOf(col, row)) {
-    case PlaceKind::CourtCell: {
-      if (!IsJackOrHigher(hand.HandBase)) return false;
-      TPile& cell = table.At(col, row);
-      bool taken = false;
-      if (cell.Empty) {
-        cell.Empty = false;
-        cell.Base = hand.HandBase;
-        cell.Top = hand.HandTop;
-        taken = true;
-      } else if (Extends(cell.Top, hand)) {
-        cell.Top = hand.HandTop;
-        taken = true;
-      }
-      // The charge applies whether or not the cell takes the hand.
-      AddScore(table.Score, -10);
-      return taken;
-    }
-    case PlaceKind::BuildPile: {
-      TPile& pile = table.At(col, row);
-      if (pile.Empty) {
-        pile.Empty = false;
-        pile.Base = hand.HandBase;
-        pile.Top = hand.HandTop;
-        return true;
-      }
-      if (!Extends(pile.Top, hand)) return false;
-      pile.Top = hand.HandTop;
-      if (pile.Base.Rank == kAce && hand.HandTop.Rank == kKing) {
-        // Ace to King is complete: its cards leave the game.
-        pile.Empty = true;
-        AddScore(table.Score, 30);
-      }
-      return true;
-    }
-    case PlaceKind::StackPile: {
-      TPile& pile = table.At(col, row);
-      if (!pile.Empty || hand.HandBase.Rank != hand.HandTop.Rank || !IsJackOrHigher(hand.HandBase)) return false;
-      pile.TopIndex = 6;
-      pile.Cards[6] = hand.HandBase;
-      pile.FaceUp = true;
-      pile.Empty = false;
-      return true;
-    }
+bool Accepts(PlaceKind kind, const TPile& pile, const THand& hand) {
+  switch (kind) {
+    case PlaceKind::CourtCell:
+      // Jacks, Queens and Kings, in order within a suit.
+      return IsJackOrHigher(hand.HandBase) && (pile.Empty || Extends(pile.Top, hand));
+    case PlaceKind::BuildPile:
+      // Anything when empty, else the next card of the run's suit.
+      return pile.Empty || Extends(pile.Top, hand);
+    case PlaceKind::StackPile:
+      // An emptied stack: one Jack, Queen or King, never a run.
+      return pile.Empty && hand.HandBase.Rank == hand.HandTop.Rank && IsJackOrHigher(hand.HandBase);
     case PlaceKind::NoPlace:
     case PlaceKind::Reserve:
       return false;
   }
   return false;
+}
+
+void PlaceHand(PlaceKind kind, TPile& pile, const THand& hand, std::int32_t& score) {
+  if (kind == PlaceKind::StackPile) {
+    pile.TopIndex = 6;
+    pile.Cards[6] = hand.HandBase;
+    pile.FaceUp = true;
+    pile.Empty = false;
+    return;
+  }
+  if (pile.Empty) {
+    pile.Empty = false;
+    pile.Base = hand.HandBase;
+    pile.Top = hand.HandTop;
+    return;
+  }
+  pile.Top = hand.HandTop;
+  if (kind == PlaceKind::BuildPile && pile.Base.Rank == kAce && hand.HandTop.Rank == kKing) {
+    // Ace to King is complete: its cards leave the game.
+    pile.Empty = true;
+    AddScore(score, 30);
+  }
+}
+
+std::int32_t PutDownCharge(PlaceKind kind, const THand& hand) {
+  return kind == PlaceKind::CourtCell && IsJackOrHigher(hand.HandBase) ? -10 : 0;
+}
+
+bool PutDown(TableState& table, const THand& hand, int col, int row) {
+  const PlaceKind kind = KindOf(col, row);
+  if (kind == PlaceKind::NoPlace || kind == PlaceKind::Reserve) return false;
+  TPile& pile = table.At(col, row);
+  const bool taken = Accepts(kind, pile, hand);
+  if (taken) PlaceHand(kind, pile, hand, table.Score);
+  AddScore(table.Score, PutDownCharge(kind, hand));
+  return taken;
 }
 
 void UpdateSource(TableState& table, const THand& hand, int targetCol) {

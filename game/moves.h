@@ -43,8 +43,17 @@ void Click(TableState& table, THand& hand, int col, int row, GameWindow& window)
 
 // The pick-up rules for a click while idle.
 void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window);
-// The put-down rules for the target place: true when it took the hand.
-// A court cell charges 10 for any Jack, Queen or King put down on it.
+// The put-down rules, in three parts that a hint or a highlight can reuse:
+// whether a place of `kind` holding `pile` may take the hand (no change);
+bool Accepts(PlaceKind kind, const TPile& pile, const THand& hand);
+// the placing of a hand the place accepted (a build pile's run that now
+// reaches from Ace to King leaves the table for 30 points);
+void PlaceHand(PlaceKind kind, TPile& pile, const THand& hand, std::int32_t& score);
+// and what a put-down there costs whether or not the place takes the hand:
+// 10 for a Jack, Queen or King put down on a court cell.
+std::int32_t PutDownCharge(PlaceKind kind, const THand& hand);
+
+// A put-down on the target place: true when it took the hand.
 bool PutDown(TableState& table, const THand& hand, int col, int row);
 // What happens to the place the hand came from once the hand has moved.
 void UpdateSource(TableState& table, const THand& hand, int targetCol);

@@ -88,11 +88,20 @@ class PutDownRules : public ::testing::TestWithParam<PutDownCase> {};
 
 TEST_P(PutDownRules, TakeOrRefuse) {
   const PutDownCase& c = GetParam();
-  TableState t = BareTable();
-  if (c.base) SetRun(t, c.col, c.row, c.base, c.top);
   THand hand;
   hand.HandBase = C(c.handBase);
   hand.HandTop = C(c.handTop);
+  // The rule alone, on a pile of its own: no table is needed.
+  TPile pile;
+  pile.Empty = !c.base;
+  if (c.base) {
+    pile.Base = C(c.base);
+    pile.Top = C(c.top);
+  }
+  EXPECT_EQ(Accepts(KindOf(c.col, c.row), pile, hand), c.taken);
+  // The whole put-down on a table: the placing and the charges.
+  TableState t = BareTable();
+  if (c.base) SetRun(t, c.col, c.row, c.base, c.top);
   t.Score = 100;
   EXPECT_EQ(PutDown(t, hand, c.col, c.row), c.taken);
   EXPECT_EQ(t.Score - 100, c.points);
