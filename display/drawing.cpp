@@ -4,6 +4,7 @@
 #include <array>
 
 #include "display/geometry.h"
+#include "display/rects.h"
 #include "pictures/pictures.h"
 
 namespace corvale {
@@ -52,78 +53,6 @@ class TableDrawing::Drawings {
   std::array<Drawing, 20> items_;
   std::size_t count_ = 0;
 };
-
-namespace {
-
-// A small set of disjoint rectangles.
-class Rects {
- public:
-  void Add(const Rect& r) {
-    if (r.left < r.right && r.top < r.bottom && count_ < items_.size()) items_[count_++] = r;
-  }
-  std::size_t size() const { return count_; }
-  const Rect& operator[](std::size_t i) const { return items_[i]; }
-
-  // Keeps only the parts outside `cut`. False (and unchanged) when the
-  // pieces would not fit.
-  bool Subtract(const Rect& cut) {
-    bool touched = false;
-    for (std::size_t i = 0; i < count_ && !touched; ++i) touched = Overlap(items_[i], cut);
-    if (!touched) return true;
-    std::array<Rect, 24> pieces;
-    std::size_t n = 0;
-    bool changed = false;
-    for (std::size_t i = 0; i < count_; ++i) {
-      const Rect& r = items_[i];
-      if (!Overlap(r, cut)) {
-        if (n == pieces.size()) return false;
-        pieces[n++] = r;
-        continue;
-      }
-      changed = true;
-      const auto top = std::max(r.top, cut.top), bottom = std::min(r.bottom, cut.bottom);
-      const Rect parts[4] = {
-          {r.left, r.top, r.right, top},                                 // above
-          {r.left, bottom, r.right, r.bottom},                           // below
-          {r.left, top, std::max(r.left, cut.left), bottom},             // left
-          {std::min(r.right, cut.right), top, r.right, bottom}};         // right
-      for (const Rect& p : parts) {
-        if (p.left >= p.right || p.top >= p.bottom) continue;
-        if (n == pieces.size()) return false;
-        pieces[n++] = p;
-      }
-    }
-    if (changed) {
-      // Pieces one above the other with the same sides become one, so a
-      // column cut by a row of cards stays one strip.
-      count_ = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        Rect& p = pieces[i];
-        bool merged = false;
-        for (std::size_t k = 0; k < count_ && !merged; ++k) {
-          Rect& q = items_[k];
-          if (q.left == p.left && q.right == p.right && (q.bottom == p.top || p.bottom == q.top)) {
-            q.top = std::min(q.top, p.top);
-            q.bottom = std::max(q.bottom, p.bottom);
-            merged = true;
-          }
-        }
-        if (!merged) items_[count_++] = p;
-      }
-    }
-    return true;
-  }
-
- private:
-  static bool Overlap(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-  }
-
-  std::array<Rect, 24> items_;
-  std::size_t count_ = 0;
-};
-
-}  // namespace
 
 void Pictures::LoadBuiltIn() {
   BlankImage.Assign(corvale::LoadBuiltIn(BuiltInPicture::Blank));
@@ -215,7 +144,7 @@ void TableDrawing::Perform(const Drawings& drawings) {
     // (Cut too finely to follow, what is left is drawn whole: still right.)
     Rects shown;
     shown.Add(d.bounds);
-    for (std::size_t j = i + 1; j < n && shown.size() > 0; ++j)
+    for (std::size_t j = i + 1; culling_ && j < n && shown.size() > 0; ++j)
       if (!shown.Subtract(drawings[j].bounds)) break;
     if (shown.size() == 0) continue;
     const TBitmap* picture = nullptr;

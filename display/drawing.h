@@ -48,6 +48,10 @@ class TableDrawing {
   // The whole table: repaint the window, then every place and the reserve.
   void ArenaUpdate();
 
+  // With culling off every drawing of a place is made whole, in order: the
+  // reference against which culling is checked to change no pixel.
+  void SetCulling(bool on) { culling_ = on; }
+
  private:
   class Drawings;
   void Describe(int col, int row, Drawings& out) const;
@@ -56,6 +60,7 @@ class TableDrawing {
   DrawingTarget& target_;
   Pictures& pictures_;
   const TableState& table_;
+  bool culling_ = true;
 };
 
 }  // namespace corvale

@@ -3,6 +3,7 @@
 #include "display/drawing.h"
 #include "display/geometry.h"
 #include "game/deal.h"
+#include "tests/display/busy_table.h"
 #include "tests/support/image_print.h"
 
 namespace corvale {
@@ -222,6 +223,15 @@ TEST_F(Drawing, RunLeavingAPlaceLeavesItsLowestAndRightmostDrawings) {
       ASSERT_EQ(window.surface.Image().pixel(x, y), before.pixel(x, y)) << x << "," << y;
   EXPECT_NE(At(r.right, r.top + 40), clGreen);
   EXPECT_EQ(At(r.right + 1, r.top + 40), clGreen);
+}
+
+TEST_F(Drawing, CullingChangesNoPixelOfTheBusiestTable) {
+  table = BusyTable();
+  drawing.ArenaUpdate();
+  const QImage culled = window.surface.Image().copy();
+  drawing.SetCulling(false);
+  drawing.ArenaUpdate();
+  EXPECT_EQ(culled, window.surface.Image()) << FirstDifference(culled, window.surface.Image());
 }
 
 }  // namespace
