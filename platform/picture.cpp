@@ -12,6 +12,7 @@
 #include <QImageReader>
 
 #include "platform/errors.h"
+#include "platform/posix_io.h"
 
 namespace corvale {
 namespace {
@@ -106,6 +107,27 @@ QImage Read(const QByteArray& bytes, const char* format, QImage into) {
   return into;
 }
 
+// The picture formats, by the extension that names them: how to decode
+// one, the message for a file that is not a valid picture of its kind, and
+// what the open-file dialog calls its files.
+struct PictureFormat {
+  const char* extension;  // lower case, after the name's last dot
+  QImage (*decode)(const QByteArray&);
+  const char* invalid;
+  const char* files;
+};
+
+const PictureFormat kFormats[] = {
+    {"bmp", DecodeBitmap, kInvalidBitmap, "Bitmap files"},
+    {"ico", DecodeIcon, kInvalidIcon, "Icon files"},
+};
+
+const PictureFormat* FormatFor(const std::string& extension) {
+  for (const PictureFormat& f : kFormats)
+    if (extension == f.extension) return &f;
+  return nullptr;
+}
+
 }  // namespace
 
 QImage DecodeBitmap(const QByteArray& bytes) {
@@ -162,6 +184,13 @@ QImage DecodeIcon(const QByteArray& bytes) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+PictureFilter FilterFor(std::string_view extension) {
+  const PictureFormat* format = FormatFor(std::string(extension));
+  const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format ? format->extension : "");
+  return PictureFilter{pattern, QString::fromLatin1(format ? format->files : "") + QStringLiteral(" (") + pattern +
+                                    QStringLiteral(")")};
+}
+
 QImage LoadPicture(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -169,30 +198,30 @@ QImage LoadPicture(const std::string& path) {
   std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
   for (char& c : extension)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (extension != "bmp" && extension != "ico")
-    throw InvalidGraphic("Unknown picture file extension (." + extension + ")");
+  const PictureFormat* format = FormatFor(extension);
+  if (!format) throw InvalidGraphic("Unknown picture file extension (." + extension + ")");
 
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw Exception("Cannot open file \"" + path + "\". " + std::strerror(errno));
   QByteArray bytes;
   char chunk[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const long n = TransferAll([&](std::size_t done, std::size_t left) { return ::read(fd, chunk + done, left); },
+                               sizeof chunk);
     if (n < 0) {
       const int error = errno;
       ::close(fd);
       throw Exception("Cannot read file \"" + path + "\". " + std::strerror(error));
     }
-    if (n == 0) break;
     bytes.append(chunk, n);
     if (bytes.size() > kLargestFile) {
       ::close(fd);
-      throw InvalidGraphic(extension == "bmp" ? kInvalidBitmap : kInvalidIcon);
+      throw InvalidGraphic(format->invalid);
     }
+    if (static_cast<std::size_t>(n) < sizeof chunk) break;  // the end of the file
   }
   ::close(fd);
-  return extension == "bmp" ? DecodeBitmap(bytes) : DecodeIcon(bytes);
+  return format->decode(bytes);
 }
 
 }  // namespace corvale

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <QImage>
 
@@ -24,5 +25,13 @@ QImage LoadPicture(const std::string& path);
 // The checks and the decoding of LoadPicture on bytes already in memory.
 QImage DecodeBitmap(const QByteArray& bytes);
 QImage DecodeIcon(const QByteArray& bytes);
+
+// The open-file dialog's filter for the pictures with one of LoadPicture's
+// extensions: the pattern ("*.bmp") and the text shown for it.
+struct PictureFilter {
+  QString pattern;
+  QString description;
+};
+PictureFilter FilterFor(std::string_view extension);
 
 }  // namespace corvale

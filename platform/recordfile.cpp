@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/posix_io.h"
 
 namespace corvale {
 namespace {
@@ -73,16 +74,9 @@ RecordReader::~RecordReader() {
 
 void RecordReader::Read(void* record, std::size_t size) {
   auto* at = static_cast<char*>(record);
-  std::size_t done = 0;
-  while (done < size) {
-    const long n = Calls().read(fd_, at + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) throw IoError(kReadBeyondEnd);
-    done += static_cast<std::size_t>(n);
-  }
+  const long n = TransferAll([&](std::size_t done, std::size_t left) { return Calls().read(fd_, at + done, left); }, size);
+  if (n < 0) Fail(errno);
+  if (static_cast<std::size_t>(n) < size) throw IoError(kReadBeyondEnd);
 }
 
 void RecordReader::Close() {
@@ -134,16 +128,9 @@ void AtomicRecordWriter::Discard() noexcept {
 
 void AtomicRecordWriter::Write(const void* record, std::size_t size) {
   const auto* at = static_cast<const char*>(record);
-  std::size_t done = 0;
-  while (done < size) {
-    const long n = Calls().write(fd_, at + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    if (n == 0) throw IoError(kDiskFull);
-    done += static_cast<std::size_t>(n);
-  }
+  const long n = TransferAll([&](std::size_t done, std::size_t left) { return Calls().write(fd_, at + done, left); }, size);
+  if (n < 0) Fail(errno);
+  if (static_cast<std::size_t>(n) < size) throw IoError(kDiskFull);
 }
 
 void AtomicRecordWriter::Commit() {

@@ -7,6 +7,16 @@ namespace corvale {
 
 // Files of fixed-size records, over POSIX calls. Every call is checked as
 // soon as it returns; a failure raises IoError with the game's code.
+//
+// Why not QFile and QSaveFile: the game's error box names the failure with
+// the game's own code and message ("Disk full", "File access denied", ...),
+// which needs the errno of the call that failed; QFileDevice reports only
+// its own coarse error kinds. The calls here can be replaced in tests
+// (RecordFileCalls), so that every write, flush, close and rename failure
+// is tried, including a full disk that shows itself only at the flush.
+// And after the rename the folder itself is flushed, which QSaveFile does
+// not do: without it a power cut soon after a save can bring back the old
+// file, or leave none.
 
 // Reads records from a file opened for reading only.
 class RecordReader {

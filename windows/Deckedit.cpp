@@ -10,6 +10,7 @@
 
 #include "pictures/pictures.h"
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "platform/qt_dialogs.h"
 #include "windows/fonts.h"
 
@@ -38,6 +39,11 @@ std::optional<std::string> BackFileText(const QString& text) {
   return bytes;
 }
 
+// The dialog's own test is looser than the loader's, on purpose: it looks
+// only at the name's last three letters, with no dot needed, so a name such
+// as "xbmp" passes here and is then refused by LoadPicture, whose kind comes
+// from the extension after the last dot ("Unknown picture file extension
+// (.)."). Players see that message for such a name; keep the two apart.
 bool AcceptsBackFile(const std::string& path) {
   if (!FileExists(path)) return false;
   const std::size_t n = path.size();
@@ -49,7 +55,8 @@ TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
   setWindowFlags(DialogFrame());
   setFixedSize(317, 137);
   setFont(DialogFont());
-  ODlg = OpenFileRequest{QStringLiteral("*.bmp"), QStringLiteral("Bitmap files (*.bmp)"), true};
+  const PictureFilter bitmaps = FilterFor("bmp");
+  ODlg = OpenFileRequest{bitmaps.pattern, bitmaps.description, true};
 
   OKBtn = new QPushButton(ButtonGlyph(BuiltInPicture::OkGlyph), QStringLiteral("&OK"), this);
   OKBtn->setGeometry(80, 100, 77, 27);

@@ -64,6 +64,17 @@ TEST(HighScores, NewEntryGoesAboveEqualAndLowerScores) {
   for (int i = 2; i <= 10; ++i) EXPECT_EQ(defaults[i].Name.View(), "Knock Me Off!");
 }
 
+TEST(HighScores, AllNineStepsRunOnATableOutOfOrder) {
+  // Only a file written by other means is out of order. The step at entry
+  // 3 (200) moves nothing, and the steps above it still run: entry 2 (5)
+  // is copied down over the 200 and the new entry is stored again above it.
+  TScores table = Table({100, 5, 200, 0, 0, 0, 0, 0, 0, 0});
+  InsertHighScore(table, ShortString::From("new"), 50);
+  EXPECT_EQ(ScoresOf(table), (std::vector<int>{100, 50, 5, 50, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(table[2].Name.View(), "new");
+  EXPECT_EQ(table[4].Name.View(), "new");
+}
+
 TEST(HighScores, ScoresBeyond16BitsArePlacedByTheirFullValueAndStoredByTheLowBits) {
   TScores table = Table({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
   InsertHighScore(table, ShortString::From("max"), 40000);
