@@ -148,6 +148,7 @@ void TableDrawing::Perform(const Drawings& drawings) {
       if (!shown.Subtract(drawings[j].bounds)) break;
     if (shown.size() == 0) continue;
     const TBitmap* picture = nullptr;
+    // FaceImage holds the card back; faces are composed on BlankImage.
     if (d.kind == Drawing::Back) picture = &pictures_.FaceImage;
     if (d.kind == Drawing::Face) {
       if (d.card != composed) GetBitmap(d.card);

@@ -7,8 +7,11 @@ namespace corvale {
 
 // The main window's hidden picture holders.
 struct Pictures {
+  // The names are the game's own and read the wrong way round: FaceImage
+  // holds the card BACK (what a face-down card shows), BlankImage the blank
+  // FACE on which every face is composed.
   TBitmap BlankImage;   // the blank face; every face is composed on it
-  TBitmap FaceImage;    // the card back
+  TBitmap FaceImage;    // the card back (not a face)
   TBitmap Image1, Image2, Image3, Image4;  // the pips of suits 1 to 4
   TBitmap NumPic;       // the rank glyphs: 13 x (7 x 11), black row, red row
   TBitmap TempPic;      // the load buffer of a chosen card back

@@ -75,18 +75,18 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   // Gives the client area this size (the window grows by its menu bar).
   void SetClientSize(int width, int height);
 
-  // Components.
-  TPanel* Panel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QMenu* Game1 = nullptr;
-  QAction* Deal1 = nullptr;
-  QAction* Deck1 = nullptr;
-  QAction* HighScores1 = nullptr;
-  QAction* N1 = nullptr;
-  QAction* Exit1 = nullptr;
-  QMenu* Help1 = nullptr;
-  QAction* Help2 = nullptr;
-  QAction* AboutCorvale1 = nullptr;
+  // Components, by the names the game has always given them.
+  TPanel* Panel1 = nullptr;           // the status line; its caption is "Score: N"
+  QLabel* Label1 = nullptr;           // in Panel1: the best score since start-up
+  QMenu* Game1 = nullptr;             // the Game menu
+  QAction* Deal1 = nullptr;           // Game > Deal (Ctrl+D): ends the game, deals
+  QAction* Deck1 = nullptr;           // Game > Deck (Ctrl+K): the card-back dialog
+  QAction* HighScores1 = nullptr;     // Game > High Scores: the TForm2 dialog
+  QAction* N1 = nullptr;              // the separator above Exit
+  QAction* Exit1 = nullptr;           // Game > Exit: closes the window (with its save)
+  QMenu* Help1 = nullptr;             // the Help menu
+  QAction* Help2 = nullptr;           // Help > Help (F1): does nothing
+  QAction* AboutCorvale1 = nullptr;   // Help > About Corvale: the TAboutBox
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -24,8 +24,8 @@ class TForm2 : public QDialog {
   // The lines the list holds, as added.
   const QStringList& Lines() const { return lines_; }
 
-  QTextEdit* Memo1 = nullptr;
-  QPushButton* Button1 = nullptr;
+  QTextEdit* Memo1 = nullptr;     // the read-only list of the ten lines
+  QPushButton* Button1 = nullptr;  // Close
 
  protected:
   void showEvent(QShowEvent* event) override;
