@@ -39,6 +39,20 @@ def back_seeds(folder):
     open(os.path.join(folder, "short"), "wb").write(b"\x05short")
 
 
+def find_testdata(source):
+    """The shared test files beside the checkout, or, for a clone made from a
+    local checkout, beside the checkout it came from (as the test build
+    finds them)."""
+    beside = os.path.join(source, "..", "shared", "testdata")
+    if os.path.isdir(os.path.join(beside, "bmpsuite")):
+        return beside
+    origin = subprocess.run(["git", "-C", source, "remote", "get-url", "origin"],
+                            capture_output=True, text=True).stdout.strip()
+    if origin and os.path.isdir(origin):
+        return os.path.join(origin, "..", "shared", "testdata")
+    return beside
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -47,7 +61,7 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     here = os.path.dirname(os.path.abspath(__file__))
-    testdata = args.testdata or os.path.join(here, "..", "..", "shared", "testdata")
+    testdata = args.testdata or find_testdata(os.path.dirname(here))
     bmpsuite = os.path.join(testdata, "bmpsuite")
     findings = os.path.join(build, "fuzz-findings")
     failed = False

@@ -8,11 +8,7 @@ SANITIZE_PACKAGES=(clang libclang-rt-14-dev)
 run_sanitized() {
   install_packages "${SANITIZE_PACKAGES[@]}"
   local dir=build-sanitize
-  if [ ! -f "$dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVALE_SANITIZE=ON -DCORVALE_BUILD_FUZZERS=ON -DCORVALE_BUILD_TESTS=ON >/dev/null
-  fi
-  cmake --build "$dir"
+  configure_and_build sanitize "$dir"
 
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,6 +1,8 @@
 # Shared set-up of ./run and ./test: install the Debian packages that are
-# missing (nothing when all are there), then configure and build into build/.
-# Sourced, not run: the caller sets PACKAGES and CMAKE_ARGS first.
+# missing (nothing when all are there), then configure with one of the
+# presets of CMakePresets.json and build. Sourced, not run: the caller
+# passes its packages to install_packages and its preset to
+# configure_and_build.
 
 set -euo pipefail
 
@@ -29,20 +31,14 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Configure once; later runs only rebuild what changed. Options passed in
-# CMAKE_ARGS are applied when they differ from the cached ones.
+# Configures with PRESET (a quarter of a second when nothing changed: the
+# cache is kept, and options the preset does not name keep their values),
+# then rebuilds what changed in BUILD-DIR, all targets or the ones named.
+#   configure_and_build PRESET BUILD-DIR [TARGET...]
 configure_and_build() {
-  local build_dir=$1; shift
+  local preset=$1 build_dir=$2; shift 2
   local targets=("$@")
-  local arg key value stale=0
-  [ -f "$build_dir/build.ninja" ] || stale=1
-  for arg in "${CMAKE_ARGS[@]}"; do
-    key=${arg#-D}; value=${key#*=}; key=${key%%=*}
-    grep -qx "${key}:[A-Z]*=${value}" "$build_dir/CMakeCache.txt" 2>/dev/null || stale=1
-  done
-  if [ "$stale" -eq 1 ]; then
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${CMAKE_ARGS[@]}" >/dev/null
-  fi
+  cmake --preset "$preset" >/dev/null
   if [ "${#targets[@]}" -gt 0 ]; then
     cmake --build "$build_dir" --target "${targets[@]}"
   else
