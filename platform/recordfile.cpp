@@ -1,10 +1,13 @@
 #include "platform/recordfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,19 +33,43 @@ const RecordFileCalls& Calls() { return *g_calls; }
 
 [[noreturn]] void Fail(int error) { throw IoError::FromErrno(error); }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A link is replaced through: the file it names gets the new content.
+// A link is replaced through: the file it names gets the new content. A
+// link to a file not made yet is written through only when it is this
+// user's own: another user's dangling link could otherwise point the save
+// at any file name in any folder this user may write.
 std::string ResolveLink(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   std::vector<char> resolved(PATH_MAX);
-  if (::realpath(path.c_str(), resolved.data()) == nullptr) return path;
-  return resolved.data();
+  if (::realpath(path.c_str(), resolved.data()) != nullptr) return resolved.data();
+  if (errno != ENOENT || info.st_uid != ::geteuid()) return path;
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
+  if (n <= 0) return path;
+  std::string named(target.data(), static_cast<std::size_t>(n));
+  // The target's folder must exist: only the file itself is made.
+  if (named.front() != '/') named = FolderOf(path) + "/" + named;
+  struct stat folder {};
+  if (::stat(FolderOf(named).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return path;
+  return named;
+}
+
+// The name mkostemp gives the writer's temporary file: "." + name + "."
+// and six letters and digits. Six lower-case letters are left alone: that
+// is a word a person gave a copy (".corvale.dat.backup"), and mkostemp
+// makes one in fewer than one name of a hundred; a stray save it leaves
+// costs only a little room.
+bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  bool word = true;
+  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+    const char c = entry[i];
+    const bool lower = c >= 'a' && c <= 'z';
+    if (!(lower || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    word = word && lower;
+  }
+  return !word;
 }
 
 mode_t DefaultMode() {
@@ -52,6 +79,50 @@ mode_t DefaultMode() {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds patience) {
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    // Another copy is saving; a save takes a few milliseconds.
+    const timespec pause{0, 5'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age) {
+  DIR* folder = ::opendir(".");
+  if (!folder) return 0;
+  const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
+  int removed = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string file = entry->d_name;
+    if (!IsTemporaryNameOf(file, name)) continue;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (info.st_uid != ::geteuid() || info.st_mtime >= before) continue;
+    if (::unlink(file.c_str()) == 0) ++removed;
+  }
+  ::closedir(folder);
+  return removed;
+}
 
 const RecordFileCalls* SetRecordFileCalls(const RecordFileCalls* calls) {
   const RecordFileCalls* previous = g_calls;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -45,6 +46,10 @@ class AtomicRecordWriter {
  public:
   // Refuses, with "File access denied", an existing file that may not be
   // written (its permission bits, an immutable flag, a folder of that name).
+  // A symbolic link is written through: the file it names gets the records.
+  // That holds for a link whose target does not exist yet too (the target
+  // is made and the link kept), but only for a link this user owns; any
+  // other such link is replaced by the file.
   explicit AtomicRecordWriter(const std::string& path);
   ~AtomicRecordWriter();
   AtomicRecordWriter(const AtomicRecordWriter&) = delete;
@@ -61,6 +66,37 @@ class AtomicRecordWriter {
   std::string temp_;
   int fd_ = -1;
 };
+
+// An advisory lock (flock) on a folder, held while a save reads, merges and
+// writes a file in it, so that two copies of the game saving at the same
+// moment cannot interleave. It needs no file of its own. A lock not had
+// within `patience` is not waited for any longer: the holder goes on
+// without it (a copy that hangs must not stop the others from saving).
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder, std::chrono::milliseconds patience = std::chrono::seconds(1));
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// The folder part of a path ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
+// Removes what an AtomicRecordWriter of the file `name` in the current
+// folder left behind when it was killed between making its temporary file
+// and the rename: regular files owned by this user whose names are exactly
+// "." + name + "." and the six characters mkstemp makes (six lower-case
+// letters excepted: a word is a name a person chose), last changed more
+// than `age` ago (a younger one may be another copy's save in progress).
+// Nothing else is touched. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age);
 
 // The system calls the record files make, replaceable so that tests can
 // make any of them fail.

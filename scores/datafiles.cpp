@@ -76,6 +76,62 @@ void SaveScores(const TScores& scores) {
   file.Commit();
 }
 
+void ScoreFile::Load(TScores& table) {
+  try {
+    LoadScores(table);
+  } catch (const IoError& e) {
+    // A short file was read as far as it goes; anything else means the
+    // stored table is not known, and must not be replaced unasked.
+    if (e.Code() != kReadBeyondEnd) unreadable_ = true;
+    throw;
+  }
+}
+
+void ScoreFile::Record(TScores& table, const ShortString& name, std::int32_t score) {
+  InsertHighScore(table, name, score);
+  pending_.push_back(Pending{name, score});
+}
+
+bool ScoreFile::SaveMerged(TScores& table) {
+  // Two copies saving at once must not both read the old table.
+  const FolderLock lock(FolderOf(kScoresFileName));
+  TScores merged = table;
+  if (FileExists(kScoresFileName)) {
+    SetDefaults(merged);
+    try {
+      LoadScores(merged);
+    } catch (const IoError& e) {
+      if (e.Code() != kReadBeyondEnd) {
+        const bool known = unreadable_;
+        unreadable_ = true;
+        if (known) return false;
+        throw;
+      }
+    }
+    // In the order they were recorded, as if each had come at the end of
+    // the other copy's games: one that no longer qualifies is dropped.
+    for (const Pending& p : pending_)
+      if (Qualifies(merged, p.score)) InsertHighScore(merged, p.name, p.score);
+  }
+  unreadable_ = false;
+  SaveScores(merged);
+  table = merged;
+  pending_.clear();
+  return true;
+}
+
+void ScoreFile::Replace(const TScores& table) {
+  SaveScores(table);
+  pending_.clear();
+  unreadable_ = false;
+}
+
+void RemoveStaleSaves() {
+  constexpr std::chrono::minutes kAge{10};
+  RemoveStaleTemporaries(kScoresFileName, kAge);
+  RemoveStaleTemporaries(kBackFileName, kAge);
+}
+
 bool LoadBackFile(ShortString& path) {
   if (!FileExists(kBackFileName)) return false;
   RecordReader file(kBackFileName);

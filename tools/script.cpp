@@ -80,10 +80,13 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     const auto values = ShuffleValuesFor(deck);
     if (!values) throw std::invalid_argument("deck is not a permutation of the 52 cards");
     c.values.assign(values->begin(), values->end());
-  } else if (name == "deal" || name == "cancel" || name == "highscores" || name == "close" || name == "dump") {
+  } else if (name == "deal" || name == "cancel" || name == "yes" || name == "no" || name == "highscores" ||
+             name == "close" || name == "dump") {
     ExpectCount(words, 0, name);
     c.kind = name == "deal" ? Command::Deal
              : name == "cancel" ? Command::Cancel
+             : name == "yes" ? Command::Yes
+             : name == "no" ? Command::No
              : name == "highscores" ? Command::HighScores
              : name == "close" ? Command::Close
                                : Command::Dump;

@@ -11,7 +11,8 @@ namespace corvale::trace {
 // One command of a trace script.
 struct Command {
   enum Kind {
-    Size, Random, Seed, Deck, Deal, Click, Move, Key, Answer, Cancel, Back, HighScores, Close, Dump, Png, Pictures
+    Size, Random, Seed, Deck, Deal, Click, Move, Key, Answer, Cancel, Yes, No, Back, HighScores, Close, Dump, Png,
+    Pictures
   };
   Kind kind;
   int line = 0;

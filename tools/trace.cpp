@@ -63,6 +63,8 @@ class Driver {
       case Command::Key: Key(QString::fromStdString(c.text)); break;
       case Command::Answer: dialogs_.QueueInput(QString::fromStdString(c.text)); break;
       case Command::Cancel: dialogs_.QueueInput(std::nullopt); break;
+      case Command::Yes: dialogs_.QueueYesNo(true); break;
+      case Command::No: dialogs_.QueueYesNo(false); break;
       case Command::Back:
         backPath_ = QString::fromStdString(c.text);
         form.Deck1->trigger();

@@ -1,5 +1,7 @@
 #include "windows/cards.h"
 
+#include <iostream>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -22,6 +24,9 @@ namespace corvale {
 namespace {
 
 const QString kDealToBegin = QStringLiteral("Deal to begin.");
+const QString kReplaceUnreadable = QStringLiteral(
+    "The high scores in corvale.dat could not be read when the game started, so saving now would replace them. "
+    "Replace them?");
 constexpr int kPanelHeight = 21;
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
@@ -118,12 +123,14 @@ QString TForm1::BestCaption() const { return Label1->text(); }
 
 void TForm1::FormCreate() {
   random_.Randomize();
+  // What saves killed before their rename left behind.
+  RemoveStaleSaves();
   SetDefaults(scores_);
   // Each data file is a step of its own: a failure with one is reported and
   // the next still runs, so a bad card back never keeps the stored scores
   // from being read (and then replaced by the defaults at close).
   dispatch_.Run([this] { LoadCardBack(); });
-  dispatch_.Run([this] { LoadScores(scores_); });
+  dispatch_.Run([this] { scoreFile_.Load(scores_); });
 }
 
 void TForm1::LoadCardBack() {
@@ -148,7 +155,20 @@ void TForm1::LoadBackPicture(const std::string& path) {
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
-  SaveScores(scores_);
+  if (scoreFile_.SaveMerged(scores_)) return;
+  // The stored table could not be read: writing this session's table over
+  // it would lose every score it holds, so only the player may choose that.
+  if (dialogs_.AskYesNo(kReplaceUnreadable)) scoreFile_.Replace(scores_);
+}
+
+void TForm1::SaveUnasked() {
+  try {
+    if (!scoreFile_.SaveMerged(scores_))
+      std::cerr << "corvale: the high scores in " << kScoresFileName
+                << " could not be read, so they were left as they are\n";
+  } catch (const std::exception& e) {
+    std::cerr << "corvale: the high scores could not be saved: " << e.what() << ".\n";
+  }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -241,7 +261,10 @@ void TForm1::EndGame(bool Won) {
     const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
                                            QStringLiteral("You got a high score.  Please enter your name."),
                                            QStringLiteral("joe"));
-    InsertHighScore(scores_, ShortString::From(ToWindows1252(name)), score);
+    scoreFile_.Record(scores_, ShortString::From(ToWindows1252(name)), score);
+    // On disk at once, whatever happens to the program later. A failure is
+    // reported and the game goes on; the close saves again.
+    dispatch_.Run([this] { scoreFile_.SaveMerged(scores_); });
     if (Form2) dialogs_.ShowModal(*Form2);
   }
   Deal();

@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/dispatch.h"
 #include "platform/panel.h"
+#include "scores/datafiles.h"
 #include "scores/highscores.h"
 
 class QAction;
@@ -54,6 +55,12 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
 
   void Deal();
   void EndGame(bool Won) override;
+
+  // Saves the high scores as the close does, but asks nothing: for a
+  // signal that ends the program and the session manager's end of session.
+  // A table that could not be read is left as it is; every failure goes to
+  // standard error, as there may be no window to show it in.
+  void SaveUnasked();
   void UpdatePile(int Col, int Row) override;
   void ArenaUpdate();
   const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
@@ -116,6 +123,7 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   TableState table_;
   THand hand_;
   TScores scores_;
+  ScoreFile scoreFile_;
   // The best score since start-up: none before the first deal. Label1
   // shows it, and is never read back.
   std::optional<std::int32_t> best_;

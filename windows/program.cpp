@@ -1,12 +1,18 @@
 #include "windows/program.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <QApplication>
+#include <QSessionManager>
 #include <QIcon>
 #include <QPixmap>
 
 #include "pictures/pictures.h"
 #include "platform/application.h"
 #include "platform/qt_dialogs.h"
+#include "platform/quit_signals.h"
 
 namespace corvale {
 
@@ -29,6 +35,16 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   QtDialogs dialogs;
   SeededRandom random;
   Program program(dialogs, random);
+  // A signal to end the program saves first, then ends it at once: the
+  // event loops of any dialog open now must not run on (the name box would
+  // go on to record a score and deal).
+  QuitSignals quit([&program](int) {
+    program.Form1.SaveUnasked();
+    std::fflush(nullptr);
+    ::_exit(0);
+  });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
+                   [&program](QSessionManager&) { program.Form1.SaveUnasked(); });
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "platform/errors.h"
+#include "platform/recordfile.h"
 #include "scores/datafiles.h"
 #include "tests/support/unwritable.h"
 
@@ -171,6 +175,196 @@ TEST_F(DataFiles, CardBackPath) {
   Write(kBackFileName, Read(kBackFileName) + "more");
   EXPECT_TRUE(LoadBackFile(path));  // bytes after the record are ignored
   EXPECT_EQ(path.View(), "/tmp/b\xC3\xA4" "ck.bmp");
+}
+
+// ---- two copies of the game in one folder ------------------------------------
+
+// Names and scores of a table, best first.
+std::vector<std::pair<std::string, int>> Entries(const TScores& table) {
+  std::vector<std::pair<std::string, int>> out;
+  for (const THighScore& e : table) out.emplace_back(std::string(e.Name.View()), e.Score);
+  return out;
+}
+
+TScores Stored() {
+  TScores table;
+  SetDefaults(table);
+  LoadScores(table);
+  return table;
+}
+
+TEST_F(DataFiles, EachSaveMergesThisSessionsEntriesIntoTheStoredTable) {
+  // Both copies start from the same stored table.
+  TScores start;
+  SetDefaults(start);
+  for (int k = 1; k <= 10; ++k) start[k] = THighScore{ShortString::From("old" + std::to_string(k)), std::int16_t(110 - 10 * k)};
+  SaveScores(start);
+  TScores first = start, second = start;
+  ScoreFile firstFile, secondFile;
+  firstFile.Load(first);
+  secondFile.Load(second);
+
+  firstFile.Record(first, ShortString::From("ann"), 55);
+  ASSERT_TRUE(firstFile.SaveMerged(first));
+  secondFile.Record(second, ShortString::From("bob"), 65);
+  secondFile.Record(second, ShortString::From("cat"), 55);
+  ASSERT_TRUE(secondFile.SaveMerged(second));
+
+  // Inserted in the order the insertion rule gives: "cat", recorded after
+  // "ann" was saved, stands above the equal score.
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"old1", 100}, {"old2", 90}, {"old3", 80}, {"old4", 70}, {"bob", 65},
+      {"old5", 60}, {"cat", 55}, {"ann", 55}, {"old6", 50}, {"old7", 40}};
+  EXPECT_EQ(Entries(Stored()), expected);
+  EXPECT_EQ(Entries(second), expected);  // the merged table is the one in memory
+  // Nothing is pending any more: the first copy's close keeps it all.
+  ASSERT_TRUE(secondFile.SaveMerged(second));
+  ASSERT_TRUE(firstFile.SaveMerged(first));
+  EXPECT_EQ(Entries(Stored()), expected);
+}
+
+TEST_F(DataFiles, APendingEntryThatNoLongerQualifiesIsDropped) {
+  ScoreFile mine;
+  mine.Load(scores);
+  mine.Record(scores, ShortString::From("low"), 5);
+  // Meanwhile another copy filled the table with higher scores.
+  TScores other;
+  for (int k = 1; k <= 10; ++k) other[k] = THighScore{ShortString::From("hi"), std::int16_t(100 - k)};
+  SaveScores(other);
+  ASSERT_TRUE(mine.SaveMerged(scores));
+  EXPECT_EQ(Entries(Stored()), Entries(other));
+  EXPECT_EQ(Entries(scores), Entries(other));
+}
+
+TEST_F(DataFiles, AFileDeletedDuringTheSessionGetsBackTheWholeTable) {
+  ScoreFile file;
+  file.Load(scores);
+  file.Record(scores, ShortString::From("one"), 10);
+  ASSERT_TRUE(file.SaveMerged(scores));
+  file.Record(scores, ShortString::From("two"), 20);
+  ASSERT_TRUE(std::filesystem::remove(kScoresFileName));
+  ASSERT_TRUE(file.SaveMerged(scores));
+  EXPECT_EQ(Entries(Stored())[0], (std::pair<std::string, int>{"two", 20}));
+  EXPECT_EQ(Entries(Stored())[1], (std::pair<std::string, int>{"one", 10}));
+}
+
+TEST_F(DataFiles, AShortStoredFileIsMergedAsStartUpReadsIt) {
+  Write(kScoresFileName, Record("kept", 30) + std::string(100, 'x'));
+  ScoreFile file;
+  EXPECT_EQ(CodeOf([&] { file.Load(scores); }), 100);
+  EXPECT_FALSE(file.Unreadable());  // a short file is read as far as it goes
+  const TScores atStart = scores;
+  file.Record(scores, ShortString::From("new"), 40);
+  ASSERT_TRUE(file.SaveMerged(scores));  // no error for the short file
+  EXPECT_EQ(Read(kScoresFileName).size(), 2580u);
+  TScores expected = atStart;
+  InsertHighScore(expected, ShortString::From("new"), 40);
+  EXPECT_EQ(Entries(Stored()), Entries(expected));
+}
+
+// ---- a stored table that cannot be read ----------------------------------------
+
+struct FailingReads {
+  static inline bool fail = false;
+  static long Read(int fd, void* data, std::size_t size) {
+    if (fail) {
+      errno = EIO;
+      return -1;
+    }
+    return RealRecordFileCalls().read(fd, data, size);
+  }
+};
+
+TEST_F(DataFiles, AnUnreadableTableIsNeverMergedOverUntilItReadsAgain) {
+  SaveScores(scores);
+  const std::string before = Read(kScoresFileName);
+  RecordFileCalls calls = RealRecordFileCalls();
+  calls.read = FailingReads::Read;
+  const RecordFileCalls* previous = SetRecordFileCalls(&calls);
+  FailingReads::fail = true;
+
+  ScoreFile file;
+  EXPECT_EQ(CodeOf([&] { file.Load(scores); }), 5);  // EIO: "I/O error 5"
+  EXPECT_TRUE(file.Unreadable());
+  file.Record(scores, ShortString::From("late"), 10);
+  EXPECT_FALSE(file.SaveMerged(scores));  // known already: nothing written, no error
+  EXPECT_EQ(Read(kScoresFileName), before);
+
+  FailingReads::fail = false;  // the next read that works ends it
+  EXPECT_TRUE(file.SaveMerged(scores));
+  EXPECT_FALSE(file.Unreadable());
+  EXPECT_EQ(Entries(Stored())[0], (std::pair<std::string, int>{"late", 10}));
+
+  // Failing first at a save: the error is raised once, then saves are quiet.
+  FailingReads::fail = true;
+  EXPECT_EQ(CodeOf([&] { file.SaveMerged(scores); }), 5);
+  EXPECT_FALSE(file.SaveMerged(scores));
+  FailingReads::fail = false;
+  SetRecordFileCalls(previous);
+}
+
+// ---- what a killed save leaves, and links ------------------------------------------
+
+void SetAge(const char* path, std::chrono::seconds age) {
+  const auto when = std::filesystem::file_time_type::clock::now() - age;
+  std::filesystem::last_write_time(path, when);
+}
+
+TEST_F(DataFiles, OnlyStaleTemporaryFilesOfTheWritersOwnShapeAreRemoved) {
+  const char* stale[] = {".corvale.dat.a1B2c3", ".cardface.dat.XyZ789", ".corvale.dat.000000"};
+  const char* kept[] = {".corvale.dat.young1", ".corvale.dat.backup", ".corvale.dat.abc12", ".corvale.dat.abc1234",
+                        ".other.dat.abcdef", "corvale.dat.abcdef", ".corvale.dat.ab-def"};
+  for (const char* name : stale) {
+    Write(name, "");
+    SetAge(name, std::chrono::hours(1));
+  }
+  for (const char* name : kept) {
+    Write(name, "x");
+    if (std::string(name) != ".corvale.dat.young1") SetAge(name, std::chrono::hours(1));
+  }
+  SetAge(".corvale.dat.young1", std::chrono::minutes(5));
+  // A folder of the writer's shape is no temporary file.
+  ASSERT_TRUE(std::filesystem::create_directory(".corvale.dat.F0lder"));
+  SetAge(".corvale.dat.F0lder", std::chrono::hours(1));
+  // Nor is another user's file.
+  bool foreign = false;
+  if (::geteuid() == 0) {
+    Write(".corvale.dat.Th3irs", "x");
+    SetAge(".corvale.dat.Th3irs", std::chrono::hours(1));
+    foreign = ::chown(".corvale.dat.Th3irs", 65534, 65534) == 0;
+  }
+
+  RemoveStaleSaves();
+  for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(".corvale.dat.F0lder"));
+  if (foreign) {
+    EXPECT_TRUE(std::filesystem::exists(".corvale.dat.Th3irs"));
+  }
+}
+
+TEST_F(DataFiles, ALinkToAFileNotMadeYetIsWrittenThroughWhenItIsOurs) {
+  ASSERT_TRUE(std::filesystem::create_directory("elsewhere"));
+  std::filesystem::create_symlink("elsewhere/scores.dat", kScoresFileName);
+  SaveScores(scores);
+  EXPECT_TRUE(std::filesystem::is_symlink(kScoresFileName));
+  EXPECT_EQ(Read("elsewhere/scores.dat").size(), 2580u);
+
+  if (::geteuid() != 0) return;  // only root can give a link to another user
+  ASSERT_TRUE(std::filesystem::remove(kScoresFileName));
+  std::filesystem::create_symlink("elsewhere/theirs.dat", kScoresFileName);
+  ASSERT_EQ(::lchown(kScoresFileName, 65534, 65534), 0);
+  SaveScores(scores);
+  EXPECT_FALSE(std::filesystem::is_symlink(kScoresFileName));  // replaced by the file
+  EXPECT_EQ(Read(kScoresFileName).size(), 2580u);
+  EXPECT_FALSE(std::filesystem::exists("elsewhere/theirs.dat"));
+}
+
+TEST_F(DataFiles, ASecondSaverWaitsForTheLockButNotForEver) {
+  const FolderLock first(".");
+  ASSERT_TRUE(first.Held());
+  const FolderLock second(".", std::chrono::milliseconds(30));  // another open: flock refuses it
+  EXPECT_FALSE(second.Held());
 }
 
 }  // namespace
