@@ -96,10 +96,12 @@ def missing(*programs):
 
 
 class Session:
-    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False):
+    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
+        # The game (only) runs as this user id, in a folder that user owns.
+        self.user = user
         self.own_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="corvale-e2e-")
         self.extra_env = env or {}
@@ -109,6 +111,8 @@ class Session:
 
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
+        if self.user is not None:
+            os.chown(self.folder, self.user, self.user)
         self.start_server()
         if self.wayland:
             self.start_weston()
@@ -163,14 +167,15 @@ class Session:
                 number += chunk
         self.display = ":" + number.decode().strip()
 
-    def spawn(self, argv, wait_for=None, cwd=None):
+    def spawn(self, argv, wait_for=None, cwd=None, user=None):
         # Output goes to a log in the session's folder: a pipe nobody reads
         # could fill and stall the program.
         self.logs = getattr(self, "logs", [])
         log = open(os.path.join(self.logs_folder(), "%s-%d.log" % (os.path.basename(argv[0]), len(self.logs))), "wb")
         self.logs.append(log)
+        as_user = {} if user is None else {"user": user, "group": user, "extra_groups": []}
         process = subprocess.Popen(argv, env=self.env(), cwd=cwd or self.folder,
-                                   stdout=log, stderr=subprocess.STDOUT)
+                                   stdout=log, stderr=subprocess.STDOUT, **as_user)
         self.processes.append(process)
         if wait_for:
             self.wait(wait_for, what=argv[0])
@@ -214,7 +219,7 @@ class Session:
         return "window id" in out
 
     def start_game(self):
-        self.game = self.spawn([self.binary])
+        self.game = self.spawn([self.binary], user=self.user)
         return self.game
 
     def start_table(self):

@@ -10,6 +10,7 @@
 #include "pictures/pictures.h"
 #include "platform/qt_dialogs.h"
 #include "scores/datafiles.h"
+#include "platform/recordfile.h"
 #include "tests/support/unwritable.h"
 #include "tests/windows/program_fixture.h"
 
@@ -76,6 +77,28 @@ void AnswerDeckDialog(ProgramFixture& f, const QString& text, bool ok = true) {
     (ok ? deck->OKBtn : deck->CancelBtn)->click();
   };
 }
+
+// Reads of the record files fail with EIO while one of these lives.
+class UnreadableFiles {
+ public:
+  UnreadableFiles() {
+    calls_ = RealRecordFileCalls();
+    calls_.read = [](int, void*, std::size_t) -> long {
+      errno = EIO;
+      return -1;
+    };
+    previous_ = SetRecordFileCalls(&calls_);
+  }
+  ~UnreadableFiles() { SetRecordFileCalls(previous_); }
+
+ private:
+  RecordFileCalls calls_{};
+  const RecordFileCalls* previous_ = nullptr;
+};
+
+const char* const kReplaceQuestion =
+    "question \"The high scores in corvale.dat could not be read when the game started, so saving now would "
+    "replace them. Replace them?\"";
 
 }  // namespace
 
@@ -310,6 +333,78 @@ class FilesTest : public QObject {
     };
     f.form().Deck1->trigger();
     QCOMPARE(f.form().BackFile().View(), std::string_view(QFile::encodeName(exact).constData()));
+  }
+
+  void aScoreIsSavedTheMomentItEntersTheTable() {
+    ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile()); });
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.dialogs.OnShowModal = [](QDialog& form) {
+      // The High Scores dialog shows after the save: the file has the entry.
+      if (qobject_cast<TForm2*>(&form)) QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+    };
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+  }
+
+  void aStoredTableThatCannotBeReadIsReplacedOnlyWithAYes() {
+    for (const bool yes : {false, true}) {
+      QByteArray before;
+      std::unique_ptr<UnreadableFiles> unreadable;
+      ProgramFixture f(true, [&] {
+        Put(kScoresFileName, ScoresFile("kept"));
+        before = Contents(kScoresFileName);
+        unreadable = std::make_unique<UnreadableFiles>();
+      });
+      QCOMPARE(f.dialogs.Lines.back(), std::string("error \"I/O error 5.\""));
+      f.dialogs.Lines.clear();
+
+      // A score enters the table: nothing is written over the stored one.
+      f.form().Deal1->trigger();
+      f.dialogs.QueueInput(QStringLiteral("Late"));
+      f.form().Deal1->trigger();
+      QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("Late"));
+      QCOMPARE(Contents(kScoresFileName), before);
+      QVERIFY(std::none_of(f.dialogs.Lines.begin(), f.dialogs.Lines.end(),
+                           [](const std::string& line) { return line.rfind("error", 0) == 0; }));
+
+      f.dialogs.Lines.clear();
+      f.dialogs.QueueYesNo(yes);
+      QVERIFY(f.form().close());  // either answer quits
+      QCOMPARE(f.dialogs.Lines, std::deque<std::string>{std::string(kReplaceQuestion) + (yes ? " -> yes" : " -> no")});
+      unreadable.reset();
+      if (yes) {
+        TScores stored;
+        SetDefaults(stored);
+        LoadScores(stored);
+        QCOMPARE(stored[1].Name.View(), std::string_view("Late"));
+        QCOMPARE(stored[2].Name.View(), std::string_view("Knock Me Off!"));
+      } else {
+        QCOMPARE(Contents(kScoresFileName), before);  // byte for byte
+      }
+    }
+  }
+
+  void aFailedSaveAtATableChangeIsReportedAndPlayGoesOn() {
+    ProgramFixture f;
+    QVERIFY(QDir().mkdir(kScoresFileName));  // a folder where the file would be
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.form().Deal1->trigger();
+    QCOMPARE(f.dialogs.Lines, (std::deque<std::string>{
+                                  "message \"You scored 0.\"",
+                                  "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"joe\" -> "
+                                  "\"ann\"",
+                                  "error \"File access denied.\"", "dialog \"High Scores\""}));
+    QCOMPARE(f.form().Table().ReserveCount, 16);  // dealt
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    // The close fails as before, and from the second failure offers to quit.
+    f.dialogs.Lines.clear();
+    QVERIFY(!f.form().close());
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"error \"File access denied.\""});
+    f.dialogs.QueueYesNo(true);
+    QVERIFY(f.form().close());
   }
 
   void theOpenFileDialogNeverMovesTheCurrentFolder() {
