@@ -13,11 +13,13 @@ namespace {
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-// The pixel under a pointer position: toward the top-left, so a position
-// anywhere inside a pixel names that pixel.
-QPoint PixelAt(const QPointF& p) {
-  return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
-}
+// The table that fits in the classic window at a zoom of one.
+constexpr int kClassicWidth = 640;
+constexpr int kClassicHeight = 480;
+
+// a div b toward minus infinity (a pointer left of the area gives a
+// negative position, whose pixel lies left of 0 too).
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
 
@@ -37,27 +39,65 @@ ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent),
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
-  Canvas().SetDamageListener([this](const Rect& r) { update(ToQRect(r)); });
+  Canvas().SetDamageListener([this](const Rect& r) { update(ToWidget(ToQRect(r))); });
 }
 
-int ClientArea::ClientWidth() const { return std::min(width(), 32767); }
+int ClientArea::ClientWidth() const { return std::min(surface_.Width(), 32767); }
+
+int ClientArea::ZoomFor(QSize device, qreal ratio) {
+  const int fromRatio = std::max(1, static_cast<int>(std::floor(ratio)));
+  const int fromSize = std::min(device.width() / kClassicWidth, device.height() / kClassicHeight);
+  return std::max(fromRatio, fromSize);
+}
+
+void ClientArea::SetFixedZoom(int zoom) {
+  fixedZoom_ = std::max(0, zoom);
+  Relayout(false);
+}
+
+bool ClientArea::Relayout(bool force) {
+  ratio_ = devicePixelRatioF();
+  const QSize device(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
+  const int zoom = fixedZoom_ > 0 ? fixedZoom_ : ZoomFor(device, ratio_);
+  const QSize table(device.width() / zoom, device.height() / zoom);
+  if (!force && zoom == zoom_ && table == surface_.Image().size()) return false;
+  zoom_ = zoom;
+  surface_.SetSize(table.width(), table.height());
+  update();
+  events_.ClientResize();
+  return true;
+}
+
+QRect ClientArea::ToWidget(const QRect& table) const {
+  if (zoom_ == 1 && ratio_ == 1.0) return table;
+  const qreal scale = zoom_ / ratio_;
+  return QRectF(table.x() * scale, table.y() * scale, table.width() * scale, table.height() * scale)
+      .toAlignedRect()
+      .adjusted(-1, -1, 1, 1);
+}
+
+QPoint ClientArea::TablePixelAt(const QPointF& p) const {
+  const int x = static_cast<int>(std::floor(p.x() * ratio_));
+  const int y = static_cast<int>(std::floor(p.y() * ratio_));
+  return QPoint(FloorDiv(x, zoom_), FloorDiv(y, zoom_));
+}
 
 void ClientArea::ShowOverlay(const Rect& rect, TColor brush) {
   const QRect old = OverlayBounds();
   overlay_ = Overlay{rect, brush};
-  update(old);
-  update(OverlayBounds());
+  update(ToWidget(old));
+  update(ToWidget(OverlayBounds()));
 }
 
 void ClientArea::HideOverlay() {
   if (!overlay_) return;
-  update(OverlayBounds());
+  update(ToWidget(OverlayBounds()));
   overlay_.reset();
 }
 
 QRect ClientArea::OverlayBounds() const {
   if (!overlay_) return {};
-  return ToQRect(overlay_->rect) & rect();
+  return ToQRect(overlay_->rect) & surface_.Image().rect();
 }
 
 QImage ClientArea::OverlayPixels(const QRect& area) const {
@@ -75,19 +115,44 @@ QImage ClientArea::Composed() const {
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
+  // Qt sends no event when the window moves to a screen of another pixel
+  // ratio: the layout follows the ratio seen here.
+  const bool relaid = devicePixelRatioF() != ratio_ && Relayout(true);
   QPainter painter(this);
-  // Scaled pictures (a device pixel ratio above 1) keep hard pixel edges.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QImage& picture = surface_.Image();
-  for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
-  const QRect bounds = OverlayBounds() & event->rect();
-  if (!bounds.isEmpty()) painter.drawImage(bounds, OverlayPixels(bounds));
+  if (zoom_ == 1 && ratio_ == 1.0) {
+    for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
+    const QRect bounds = OverlayBounds() & event->rect();
+    if (!bounds.isEmpty()) painter.drawImage(bounds, OverlayPixels(bounds));
+    return;
+  }
+  // In device pixels: each table pixel becomes a block of k x k of them,
+  // copied exactly, never resampled at a fractional scale.
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+  const int k = zoom_;
+  const QRegion region = relaid ? QRegion(rect()) : event->region();
+  for (const QRect& r : region) {
+    const QRect device = QRectF(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_).toAlignedRect();
+    const QRect table = QRect(QPoint(device.left() / k, device.top() / k), QPoint(device.right() / k, device.bottom() / k)) &
+                        picture.rect();
+    if (table.isEmpty()) continue;
+    QImage part = picture.copy(table);
+    const QRect overlay = OverlayBounds() & table;
+    if (!overlay.isEmpty()) {
+      QPainter over(&part);
+      over.drawImage(overlay.topLeft() - table.topLeft(), OverlayPixels(overlay));
+    }
+    painter.drawImage(table.topLeft() * k, part.scaled(part.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  }
+  // Device pixels that make no whole table pixel, right and bottom.
+  const QSize device(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
+  const QColor green(0, 128, 0);
+  painter.fillRect(QRect(picture.width() * k, 0, device.width() - picture.width() * k + 1, device.height() + 1), green);
+  painter.fillRect(QRect(0, picture.height() * k, device.width() + 1, device.height() - picture.height() * k + 1), green);
 }
 
-void ClientArea::resizeEvent(QResizeEvent*) {
-  surface_.SetSize(width(), height());
-  events_.ClientResize();
-}
+void ClientArea::resizeEvent(QResizeEvent*) { Relayout(true); }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) leftPressed_ = true;
@@ -102,12 +167,13 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   leftPressed_ = false;
   // A click is a press and a release on the table; a release that ends a
   // press made elsewhere (on a dialog that just closed) is not one.
-  const QPoint at = PixelAt(event->position());
-  if (rect().contains(at)) events_.ClientClick(at.x(), at.y());
+  const QPoint at = TablePixelAt(event->position());
+  if (rect().contains(event->position().toPoint()))
+    events_.ClientClick(std::min(at.x(), surface_.Width() - 1), std::min(at.y(), surface_.Height() - 1));
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = PixelAt(event->position());
+  const QPoint at = TablePixelAt(event->position());
   events_.ClientMouseMove(at.x(), at.y());
 }
 

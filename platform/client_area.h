@@ -22,6 +22,12 @@ class ClientEvents {
 // the game draws on through Canvas(), so the window system can always
 // repaint it, and above that picture an optional not-xor rectangle that
 // never changes the picture itself.
+//
+// The picture is the table in table pixels, each shown as a crisp square of
+// k x k device pixels, k a whole number (the zoom), so that the table fills
+// a large window and stays sharp at any desktop scale. Everything the game
+// sees (ClientWidth, the positions of clicks and pointer movement, the
+// overlay) is in table pixels: the client area's device pixels divided by k.
 class ClientArea : public QWidget {
   Q_OBJECT
 
@@ -30,8 +36,18 @@ class ClientArea : public QWidget {
 
   TCanvas& Canvas() { return surface_.Canvas(); }
   const QImage& Picture() const { return surface_.Image(); }
+  // The table's size in table pixels.
   int ClientWidth() const;
-  int ClientHeight() const { return height(); }
+  int ClientHeight() const { return surface_.Height(); }
+
+  // The zoom k: with 0 (the default) chosen from the size, the largest whole
+  // number that fits 640 x 480 table pixels into the client area's device
+  // pixels, and never below the device pixel ratio rounded down; any other
+  // value fixes it.
+  void SetFixedZoom(int zoom);
+  int Zoom() const { return zoom_; }
+  // The zoom for a client area of device size `device` at `ratio`.
+  static int ZoomFor(QSize device, qreal ratio);
 
   // A not-xor rectangle over the picture: its frame the complement of the
   // picture under it and its interior not(brush xor picture), as drawing it
@@ -61,11 +77,21 @@ class ClientArea : public QWidget {
 
   QRect OverlayBounds() const;
   QImage OverlayPixels(const QRect& area) const;
+  // Sizes the picture for the widget's size and pixel ratio now; true (and
+  // the game told to redraw) when it changed or `force` is set.
+  bool Relayout(bool force);
+  // Table pixels to the widget's logical coordinates, rounded outward.
+  QRect ToWidget(const QRect& table) const;
+  // The table pixel under a pointer position (logical coordinates).
+  QPoint TablePixelAt(const QPointF& position) const;
 
   ClientEvents& events_;
   TBitmap surface_;
   std::optional<Overlay> overlay_;
   bool leftPressed_ = false;
+  int fixedZoom_ = 0;
+  int zoom_ = 1;
+  qreal ratio_ = 1.0;  // the device pixel ratio the layout was made for
 };
 
 // The overlay's pixels for `area` of `picture`: what a not-xor rectangle

@@ -39,6 +39,9 @@ class Driver {
     program_ = std::make_unique<Program>(dialogs_, random_);
     dialogs_.OnShowModal = [this](QDialog& form) { PlayDialog(form); };
     TForm1& form = program_->Form1;
+    // Table pixels are client pixels here, whatever the size or setting,
+    // so that every script keeps its meaning.
+    form.Client().SetFixedZoom(1);
     form.SetClientSize(640, 480);
     form.show();
     Settle();

@@ -30,6 +30,16 @@ void StartApplication() {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LoadBuiltIn(BuiltInPicture::Icon))));
 }
 
+int ZoomSetting() {
+  const QByteArray text = qgetenv("CORVALE_ZOOM");
+  if (text.isEmpty()) return 0;
+  bool ok = false;
+  const int zoom = text.toInt(&ok);
+  if (ok && zoom >= 1 && zoom <= 64) return zoom;
+  std::fprintf(stderr, "corvale: CORVALE_ZOOM must be a whole number from 1 to 64; the table is sized to the window\n");
+  return 0;
+}
+
 int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   StartApplication();
   QtDialogs dialogs;
@@ -45,6 +55,7 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   });
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
                    [&program](QSessionManager&) { program.Form1.SaveUnasked(); });
+  program.Form1.Client().SetFixedZoom(ZoomSetting());
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

@@ -28,6 +28,11 @@ class Program {
 // Sets the application's title and icon; the first step of start-up.
 void StartApplication();
 
+// The zoom the player set with CORVALE_ZOOM (a whole number from 1: each
+// table pixel shown as that many screen pixels across), or 0 to fit the
+// table to the window.
+int ZoomSetting();
+
 // The program as it starts from the desktop: the application set up, the
 // four windows created, the main window shown maximised, events handled
 // until it closes. `shown` runs just before the main window is shown.

@@ -96,10 +96,11 @@ def missing(*programs):
 
 
 class Session:
-    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None):
+    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
+        self.screen = screen
         # The game (only) runs as this user id, in a folder that user owns.
         self.user = user
         self.own_folder = folder is None
@@ -142,9 +143,9 @@ class Session:
             f.write(WESTON_CONFIG)
         socket = os.path.join(self.folder, "corvale-wl")
         self.spawn(["weston", "--backend=x11-backend.so", "--socket=corvale-wl", "--use-pixman",
-                    "--width=%d" % SCREEN[0], "--height=%d" % SCREEN[1], "--config=" + config],
+                    "--width=%d" % self.screen[0], "--height=%d" % self.screen[1], "--config=" + config],
                    wait_for=lambda: os.path.exists(socket))
-        self.move(SCREEN[0] + WESTON_MARGIN // 2, SCREEN[1] + WESTON_MARGIN // 2)
+        self.move(self.screen[0] + WESTON_MARGIN // 2, self.screen[1] + WESTON_MARGIN // 2)
 
     def start_server(self):
         read_end, write_end = os.pipe()
@@ -154,7 +155,7 @@ class Session:
         margin = WESTON_MARGIN if self.wayland else 0
         server = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (SCREEN[0] + margin, SCREEN[1] + margin), "-nolisten", "tcp", "-noreset"],
+             "%dx%dx24" % (self.screen[0] + margin, self.screen[1] + margin), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(server)

@@ -1,0 +1,180 @@
+// The table shown at a whole-number zoom k: each table pixel a crisp block
+// of k x k device pixels, pointer positions divided by k. Run at a device
+// pixel ratio of 1 and again of 1.5 (QT_SCALE_FACTOR).
+
+#include <QMouseEvent>
+#include <QTest>
+
+#include "display/geometry.h"
+#include "tests/windows/program_fixture.h"
+
+namespace corvale {
+namespace {
+
+// What the client area reports, for the click mapping alone.
+class Recorder : public ClientEvents {
+ public:
+  void ClientClick(int x, int y) override { clicks.emplace_back(x, y); }
+  void ClientMouseMove(int, int) override {}
+  void ClientKey(QChar) override {}
+  void ClientResize() override {}
+  std::vector<std::pair<int, int>> clicks;
+};
+
+// A press and release at the middle of device pixel (x, y).
+void ClickAtDevice(QWidget& widget, int x, int y) {
+  const qreal ratio = widget.devicePixelRatioF();
+  const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
+  const QPointF global = widget.mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &release);
+}
+
+// The logical size whose device size holds `device` pixels at least.
+QSize LogicalFor(QSize device, qreal ratio) {
+  return QSize(static_cast<int>(std::ceil(device.width() / ratio)), static_cast<int>(std::ceil(device.height() / ratio)));
+}
+
+// Empty when `shown` (device pixels) holds `picture` with every pixel a
+// k x k block, its top-left corner at the origin found by trying the
+// nearest ones, down to device row `bottom` (the status line lies below).
+QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bottom) {
+  for (int oy = 0; oy <= 1; ++oy) {
+    for (int ox = 0; ox <= 1; ++ox) {
+      bool same = true;
+      for (int y = 0; same && y < picture.height() && oy + (y + 1) * k <= bottom; ++y)
+        for (int x = 0; same && x < picture.width() && ox + (x + 1) * k <= shown.width(); ++x)
+          for (int dy = 0; same && dy < k; ++dy)
+            for (int dx = 0; same && dx < k; ++dx)
+              same = (shown.pixel(ox + x * k + dx, oy + y * k + dy) | 0xFF000000u) == (picture.pixel(x, y) | 0xFF000000u);
+      if (same) return {};
+    }
+  }
+  return QStringLiteral("no origin shows the picture in %1 x %1 blocks").arg(k);
+}
+
+// The device row where the status line starts.
+int TableBottom(ProgramFixture& f) {
+  return static_cast<int>(std::floor(f.form().Panel1->y() * f.client().devicePixelRatioF()));
+}
+
+}  // namespace
+
+class ZoomTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theZoomFollowsTheDeviceSizeAndRatio() {
+    // 100%: 1280 x 1000 gives 2, 1920 x 1000 gives 2, 2560 x 1400 gives 2,
+    // 1024 x 740 gives 1; 125%: 1280 x 875 gives 1; 150%: 1920 x 1050 gives
+    // 2; 200%: 3840 x 2000 gives 4, and a small window at 200% keeps 2.
+    QCOMPARE(ClientArea::ZoomFor({1280, 1000}, 1.0), 2);
+    QCOMPARE(ClientArea::ZoomFor({1920, 1000}, 1.0), 2);
+    QCOMPARE(ClientArea::ZoomFor({2560, 1400}, 1.0), 2);
+    QCOMPARE(ClientArea::ZoomFor({1024, 740}, 1.0), 1);
+    QCOMPARE(ClientArea::ZoomFor({639, 479}, 1.0), 1);
+    QCOMPARE(ClientArea::ZoomFor({1280, 875}, 1.25), 1);
+    QCOMPARE(ClientArea::ZoomFor({1920, 1050}, 1.5), 2);
+    QCOMPARE(ClientArea::ZoomFor({3840, 2000}, 2.0), 4);
+    QCOMPARE(ClientArea::ZoomFor({908, 790}, 2.0), 2);
+  }
+
+  void clicksReachTheGameInTablePixels_data() {
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("k=2") << 2;
+    QTest::newRow("k=3") << 3;
+  }
+  void clicksReachTheGameInTablePixels() {
+    QFETCH(int, zoom);
+    Recorder events;
+    QWidget window;
+    ClientArea area(events, &window);
+    area.SetFixedZoom(zoom);
+    const qreal ratio = window.devicePixelRatioF();
+    const QSize table(640, 480);
+    area.resize(LogicalFor(table * zoom, ratio));
+    window.resize(area.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(area.Zoom(), zoom);
+    const int width = area.ClientWidth();
+    QVERIFY(width >= 640);
+
+    // Both sides of every column and row boundary of the hit test, at the
+    // table width the zoom gives.
+    struct Case {
+      int x, y;
+      Place place;
+    };
+    const int w = width / 5;
+    std::vector<Case> cases;
+    for (int i = 1; i <= 4; ++i) {
+      cases.push_back({i * w - 72 - 1, 100, {static_cast<std::int16_t>(i - 1), 2}});
+      cases.push_back({i * w - 72, 100, {static_cast<std::int16_t>(i), 2}});
+    }
+    cases.push_back({width - 65, 100, {4, 2}});
+    cases.push_back({width - 64, 100, {5, 6}});
+    for (const auto& [y, row] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {83, 1}, {84, 2}, {165, 2}, {166, 3},
+                                                                   {247, 3}, {248, 4}, {329, 4}, {330, 0}})
+      cases.push_back({100, y, {static_cast<std::int16_t>(row ? 1 : 0), static_cast<std::int16_t>(row)}});
+    cases.back().place.Col = 1;
+    cases[cases.size() - 10].place.Col = 1;
+
+    for (const Case& c : cases) {
+      for (int d = 0; d < zoom; ++d) {
+        // Every device pixel of the table pixel (x, y) names it.
+        events.clicks.clear();
+        ClickAtDevice(area, c.x * zoom + d, c.y * zoom + (zoom - 1 - d));
+        QCOMPARE(events.clicks.size(), size_t(1));
+        QCOMPARE(events.clicks[0], std::make_pair(c.x, c.y));
+        QCOMPARE(HitTest(c.x, c.y, width, 16), c.place);
+      }
+    }
+  }
+
+  void theShownPictureIsTheTableInBlocks() {
+    ProgramFixture f;
+    const qreal ratio = f.client().devicePixelRatioF();
+    const int zoom = 2;
+    f.form().SetClientSize(LogicalFor(QSize(640, 480) * zoom, ratio).width(),
+                           LogicalFor(QSize(640, 480) * zoom, ratio).height());
+    QTRY_COMPARE(f.client().Zoom(), zoom);
+    QVERIFY(f.client().ClientWidth() >= 640);
+    f.form().Deal1->trigger();
+    QCOMPARE(CompareBlocks(f.client().grab().toImage(), f.client().Composed(), zoom, TableBottom(f)), QString());
+
+    // With the drag rectangle shown too, and after it moves.
+    f.ClickAt(static_cast<int>((ReservePosition(f.client().ClientWidth(), 1).x + 20) * zoom / ratio), 10);
+    QVERIFY(f.form().Hand().Dragging);
+    for (const QPoint p : {QPoint(300, 300), QPoint(310, 420)}) {
+      QMouseEvent move(QEvent::MouseMove, QPointF(p) * zoom / ratio, f.client().mapToGlobal(QPointF(p) * zoom / ratio),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&f.client(), &move);
+      QCOMPARE(f.form().DragCentre()->x, p.x());
+      QCOMPARE(CompareBlocks(f.client().grab().toImage(), f.client().Composed(), zoom, TableBottom(f)), QString());
+    }
+  }
+
+  void aResizeAcrossABoundaryRedrawsAtTheNewZoom() {
+    if (ProgramFixture(false).client().devicePixelRatioF() != 1.0) QSKIP("sizes given for a ratio of 1");
+    ProgramFixture f;
+    f.form().Deal1->trigger();
+    for (const auto& [width, zoom] : std::vector<std::pair<int, int>>{{1300, 2}, {1200, 1}, {1300, 2}}) {
+      f.form().SetClientSize(width, 1000);
+      QTRY_COMPARE(f.client().width(), width);
+      QCOMPARE(f.client().Zoom(), zoom);
+      QCOMPARE(f.client().ClientWidth(), width / zoom);
+      // The reserve stands at the new table width's right edge, at once.
+      const Point reserve = ReservePosition(width / zoom, 1);
+      QCOMPARE(QColor(f.client().Picture().pixel(reserve.x + 30, reserve.y + 10)), QColor(Qt::white));
+      QCOMPARE(CompareBlocks(f.client().grab().toImage(), f.client().Composed(), zoom, TableBottom(f)), QString());
+    }
+  }
+};
+
+}  // namespace corvale
+
+QTEST_MAIN(corvale::ZoomTest)
+#include "zoom_test.moc"
