@@ -28,6 +28,9 @@ const char* ResourceOf(BuiltInPicture picture) {
     case BuiltInPicture::Diamond: return ":/pictures/diamond.xpm";
     case BuiltInPicture::NumPic: return ":/pictures/numpic.xpm";
     case BuiltInPicture::Icon: return ":/pictures/icon.xpm";
+    case BuiltInPicture::Icon16: return ":/pictures/icon16.xpm";
+    case BuiltInPicture::Icon22: return ":/pictures/icon22.xpm";
+    case BuiltInPicture::Icon24: return ":/pictures/icon24.xpm";
     case BuiltInPicture::OkGlyph: return ":/pictures/ok.xpm";
     case BuiltInPicture::CancelGlyph: return ":/pictures/cancel.xpm";
   }
@@ -71,6 +74,49 @@ QImage LoadBuiltIn(BuiltInPicture picture) {
   QImage& cached = decoded[static_cast<int>(picture)];
   if (cached.isNull()) cached = Decode(picture);
   return cached;
+}
+
+QImage ProgramIcon(int size) {
+  const auto scaled = [size](BuiltInPicture picture) {
+    return LoadBuiltIn(picture).scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  };
+  switch (size) {
+    case 16: return LoadBuiltIn(BuiltInPicture::Icon16);
+    case 22: return LoadBuiltIn(BuiltInPicture::Icon22);
+    case 24: return LoadBuiltIn(BuiltInPicture::Icon24);
+    case 48: return scaled(BuiltInPicture::Icon24);
+    case 32:
+    case 64:
+    case 128:
+    case 256: return scaled(BuiltInPicture::Icon);
+    default: return {};
+  }
+}
+
+QByteArray ProgramIconSvg() {
+  const QImage icon = LoadBuiltIn(BuiltInPicture::Icon).convertToFormat(QImage::Format_ARGB32);
+  QByteArray svg = QByteArrayLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"32\" height=\"32\" "
+      "viewBox=\"0 0 32 32\" shape-rendering=\"crispEdges\">\n");
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width();) {
+      const QRgb colour = icon.pixel(x, y);
+      int end = x + 1;
+      while (end < icon.width() && icon.pixel(end, y) == colour) ++end;
+      if (qAlpha(colour) != 0) {
+        svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"#%4\"/>\n")
+                   .arg(x)
+                   .arg(y)
+                   .arg(end - x)
+                   .arg(colour & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+      }
+      x = end;
+    }
+  }
+  svg += "</svg>\n";
+  return svg;
 }
 
 QIcon ButtonGlyph(BuiltInPicture glyph) { return QIcon(QPixmap::fromImage(LoadBuiltIn(glyph))); }

@@ -13,6 +13,9 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {
 void TPanel::SetCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
+  // Screen readers read the caption as the panel's name, and hear of each
+  // change (setting the name reports it).
+  setAccessibleName(caption);
   update();
 }
 

@@ -50,6 +50,7 @@ class Box : public QDialog {
   }
 
   QDialogButtonBox* Buttons() { return buttons_; }
+  QLabel* Label() { return label_; }
 
   // A button of the box, with the game's own glyph where it has one.
   QPushButton* Add(QDialogButtonBox::StandardButton which) {
@@ -99,6 +100,7 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const
   edit->setMaxLength(255);
   edit->selectAll();
   box.Layout()->insertWidget(1, edit);
+  box.Label()->setBuddy(edit);  // the prompt names the field for screen readers
   box.Add(QDialogButtonBox::Ok)->setDefault(true);
   box.Add(QDialogButtonBox::Cancel);
   edit->setFocus();

@@ -72,6 +72,7 @@ TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Edit1 = new QLineEdit(this);
   Edit1->setValidator(new BackFileLength(Edit1));
+  Label1->setBuddy(Edit1);  // names the field for screen readers
   Edit1->setGeometry(96, 32, 201, 20);
   Button1 = new QPushButton(QStringLiteral("Bro&wse..."), this);
   Button1->setGeometry(224, 56, 73, 25);

@@ -42,6 +42,9 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random)
   setFont(SystemFont());
 
   client_ = new ClientArea(*this, this);
+  client_->setAccessibleName(QStringLiteral("Card table"));
+  client_->setAccessibleDescription(QStringLiteral(
+      "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down."));
   client_->Canvas().Brush.Color = clGreen;  // the form's colour
   setCentralWidget(client_);
   BuildMenu();

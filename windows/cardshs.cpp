@@ -26,6 +26,7 @@ TForm2::TForm2(const TScores& scores, QWidget* parent) : QDialog(parent), scores
   Memo1 = new QTextEdit(this);
   Memo1->setGeometry(8, 8, 257, 145);
   Memo1->setReadOnly(true);
+  Memo1->setAccessibleName(QStringLiteral("High scores"));
   Memo1->setFrameStyle(QFrame::NoFrame);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -27,7 +27,10 @@ Program::Program(Dialogs& dialogs, RandomSource& random)
 void StartApplication() {
   SetApplicationTitle(QStringLiteral("Corvale"));
   QGuiApplication::setDesktopFileName(QStringLiteral("corvale"));
-  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(LoadBuiltIn(BuiltInPicture::Icon))));
+  // The sizes a window manager, a task bar and a switcher ask for.
+  QIcon icon;
+  for (int size : {16, 32, 48}) icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
+  QApplication::setWindowIcon(icon);
 }
 
 int ZoomSetting() {

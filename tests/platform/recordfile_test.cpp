@@ -126,7 +126,7 @@ TEST_F(RecordFiles, SaveReplacesTheFileAndKeepsItsPermissionBits) {
 TEST_F(RecordFiles, SaveThroughALinkReplacesTheFileItNames) {
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
   WriteRaw(Path("real/data.dat"), "old");
-  ::symlink("real/data.dat", Path("link.dat").c_str());
+  ASSERT_EQ(::symlink("real/data.dat", Path("link.dat").c_str()), 0);
   Save(Path("link.dat"), "new");
   EXPECT_TRUE(fs::is_symlink(Path("link.dat")));
   EXPECT_EQ(Read(Path("real/data.dat")), "new");

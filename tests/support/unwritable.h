@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,7 +25,7 @@ class Unwritable {
   }
   ~Unwritable() {
     if (immutable_) {
-      (void)std::system(("chattr -i '" + path_ + "'").c_str());
+      if (std::system(("chattr -i '" + path_ + "'").c_str()) != 0) std::perror("chattr -i");
     } else if (ok_) {
       ::chmod(path_.c_str(), mode_);
     }

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -6,6 +7,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QLineEdit>
+
+#include "platform/qt_dialogs.h"
 
 #include "display/geometry.h"
 #include "tests/windows/program_fixture.h"
@@ -127,6 +132,41 @@ class WindowsTest : public QObject {
     f.form().EndGame(true);
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"Good job!  You scored 0.\""));
     QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
+  }
+
+  void theTableAndTheScoreAreNamedForScreenReaders() {
+    ProgramFixture f;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&f.client());
+    QVERIFY(table);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Card table"));
+    QVERIFY(table->text(QAccessible::Description).contains(QStringLiteral("pick it up")));
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(f.form().Panel1);
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Score: 0"));
+    f.form().Deal1->trigger();
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    f.ClickAt(20, 440);  // the status line shows the score after a click
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Score: 80"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.program->Form2.Memo1)->text(QAccessible::Name),
+             QStringLiteral("High scores"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.program->DeckForm.Edit1)->text(QAccessible::Name),
+             QStringLiteral("Full Filename:"));
+  }
+
+  void theNameBoxFieldIsNamedByItsPrompt() {
+    QString name;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      QVERIFY(box);
+      auto* edit = box->findChild<QLineEdit*>();
+      QVERIFY(edit);
+      name = QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Name);
+      static_cast<QDialog*>(box)->reject();
+    });
+    QtDialogs dialogs;
+    QCOMPARE(dialogs.InputBox(QStringLiteral("Congrats!"), QStringLiteral("You got a high score.  Please enter your name."),
+                              QStringLiteral("joe")),
+             QStringLiteral("joe"));
+    QCOMPARE(name, QStringLiteral("You got a high score.  Please enter your name."));
   }
 
   void onlyThePlainCharacterFCounts() {
