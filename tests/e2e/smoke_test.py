@@ -1,5 +1,6 @@
 """The game starts in a real X server and deals on Ctrl+D."""
 
+import re
 import unittest
 
 from harness import BLACK, TABLE_GREEN, WHITE, Session, binary_from_args, main
@@ -17,6 +18,10 @@ class Smoke(unittest.TestCase):
                     self.assertEqual(table.pixel(shot, x + 30, y + 40), WHITE, (col, row))
                     self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
                     self.assertEqual(table.pixel(shot, x - 3, y + 40), TABLE_GREEN, (col, row))
+
+            # The window carries its icon at the sizes task bars and switchers ask for.
+            icons = re.findall(r"Icon \((\d+) x (\d+)\)", s.x(["xprop", "-id", window, "_NET_WM_ICON"]))
+            self.assertEqual(sorted(int(w) for w, h in icons if w == h), [16, 32, 48])
 
             table.deal()  # waits for the reserve's first card at the right edge
             shot = s.capture()
