@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The game proves the solver: the winning scripts corvale-solve writes are
+played through corvale-trace, and every deal must end in a win.
+
+    solver_replay.py SOLVE-BINARY TRACE-BINARY [--seeds 0-399] [--count 300] [--processes 4]
+
+The winnable seeds of the range whose search is small are taken (the slow
+ones add time, not checks), up to --count of them, and split among a few
+scripts; each script deals, wins, and deals the next seed again, so the
+replays cost a handful of processes. Every seed's clicks must end with the
+message "Good job!  You scored ...", and the deal that follows each win
+ends a game that nobody played ("You scored 0.").
+"""
+
+import argparse
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SMALL = 20000  # states
+
+
+def solve_range(solve, seeds):
+    out = subprocess.run([solve, "--seeds", seeds], capture_output=True, text=True, timeout=1800, check=True).stdout
+    chosen = []
+    for line in out.splitlines():
+        seed, verdict, _, states = line.split()[:4]
+        if verdict == "winnable" and int(states) <= SMALL:
+            chosen.append(seed)
+    return chosen
+
+
+def replay(solve, trace, seeds):
+    script = subprocess.run([solve, "--script"] + seeds, capture_output=True, text=True, timeout=1800)
+    if script.returncode != 0:
+        return ["corvale-solve --script failed (%d): %s" % (script.returncode, script.stderr)]
+    with tempfile.TemporaryDirectory(prefix="corvale-replay-") as folder:
+        result = subprocess.run([trace], input=script.stdout, capture_output=True, text=True, cwd=folder, timeout=1800)
+    if result.returncode != 0:
+        return ["corvale-trace failed (%d): %s" % (result.returncode, result.stderr)]
+    messages = [line for line in result.stdout.splitlines() if line.startswith("message ")]
+    problems = []
+    wins = messages[0::2]
+    deals = messages[1::2]
+    if len(wins) != len(seeds):
+        problems.append("%d wins for %d seeds" % (len(wins), len(seeds)))
+    for seed, message in zip(seeds, wins):
+        if not re.fullmatch(r'message "Good job!  You scored -?\d+\.(  You got a new personal best\.)?"', message):
+            problems.append("seed %s did not end in a win: %s" % (seed, message))
+    for message in deals:
+        if message != 'message "You scored 0."':
+            problems.append("a deal ended a game that was played: %s" % message)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("solve")
+    parser.add_argument("trace")
+    parser.add_argument("--seeds", default="0-399")
+    parser.add_argument("--count", type=int, default=300)
+    parser.add_argument("--processes", type=int, default=4)
+    args = parser.parse_args()
+    solve, trace = os.path.abspath(args.solve), os.path.abspath(args.trace)
+
+    seeds = solve_range(solve, args.seeds)[:args.count]
+    chunks = [seeds[i::args.processes] for i in range(args.processes)]
+    with concurrent.futures.ThreadPoolExecutor(args.processes) as pool:
+        results = list(pool.map(lambda chunk: replay(solve, trace, chunk), chunks))
+    failures = 0
+    for chunk, problems in zip(chunks, results):
+        for p in problems:
+            print(p)
+        failures += len(chunk) if problems else 0
+    print("%d passed, %d failed" % (len(seeds) - failures, failures))
+    return 1 if failures or len(seeds) < args.count // 2 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
