@@ -118,14 +118,16 @@ class KeyWriter {
   int at_ = 0;
 };
 
-// A set of keys: open addressing, linear probing, grown at half full.
+// A set of keys: open addressing, linear probing, grown at three quarters
+// full (16 bytes a key and one for its slot's flag, so a million states
+// take about 22 MB).
 class KeySet {
  public:
   KeySet() { Resize(1u << 12); }
 
   // False when the key was there already.
   bool Insert(const Key& key) {
-    if (2 * (count_ + 1) > slots_.size()) Resize(slots_.size() * 2);
+    if (4 * (count_ + 1) > 3 * slots_.size()) Resize(slots_.size() * 2);
     return Place(key);
   }
   // Removes a key (linear probing's backward shift: the keys after it in
@@ -169,14 +171,13 @@ class KeySet {
     }
   }
   void Resize(std::size_t size) {
-    std::vector<Key> old;
-    old.reserve(count_);
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-      if (used_[i]) old.push_back(slots_[i]);
-    slots_.assign(size, Key{});
-    used_.assign(size, 0);
+    std::vector<Key> oldSlots(size, Key{});
+    std::vector<std::uint8_t> oldUsed(size, 0);
+    oldSlots.swap(slots_);
+    oldUsed.swap(used_);
     count_ = 0;
-    for (const Key& k : old) Place(k);
+    for (std::size_t i = 0; i < oldSlots.size(); ++i)
+      if (oldUsed[i]) Place(oldSlots[i]);
   }
 
   std::vector<Key> slots_;
