@@ -36,21 +36,15 @@ bool LineWinsByTheRules(TableState table, const std::vector<SolverMove>& line) {
 std::vector<std::pair<std::string, SolverOptions>> Variants() {
   std::vector<std::pair<std::string, SolverOptions>> out = {{"all on", SolverOptions{}},
                                                             {"all off", SolverOptions::AllOff()}};
-  SolverOptions o;
-  o.transpositions = false;
-  out.emplace_back("no transpositions", o);
-  o = {};
-  o.canonicalKeys = false;
-  out.emplace_back("no canonical keys", o);
-  o = {};
-  o.skipUselessMoves = false;
-  out.emplace_back("useless moves tried", o);
-  o = {};
-  o.safeMoves = false;
-  out.emplace_back("no safe moves", o);
-  o = {};
-  o.reserveWaits = false;
-  out.emplace_back("reserve does not wait", o);
+  const std::pair<const char*, bool SolverOptions::*> each[] = {
+      {"no transpositions", &SolverOptions::transpositions}, {"no canonical keys", &SolverOptions::canonicalKeys},
+      {"useless moves tried", &SolverOptions::skipUselessMoves}, {"no safe moves", &SolverOptions::safeMoves},
+      {"reserve does not wait", &SolverOptions::reserveWaits}};
+  for (const auto& [name, option] : each) {
+    SolverOptions o;
+    o.*option = false;
+    out.emplace_back(name, o);
+  }
   return out;
 }
 
@@ -58,17 +52,19 @@ void ExpectSameAnswerEveryWay(const TableState& table, bool winnable) {
   for (const auto& [name, options] : Variants()) {
     const SolveResult r = Solve(table, options);
     EXPECT_EQ(r.winnable, winnable) << name;
-    if (r.winnable) EXPECT_TRUE(LineWinsByTheRules(table, r.line)) << name;
-    else EXPECT_TRUE(r.line.empty()) << name;
+    if (r.winnable) {
+      EXPECT_TRUE(LineWinsByTheRules(table, r.line)) << name;
+    } else {
+      EXPECT_TRUE(r.line.empty()) << name;
+    }
   }
 }
 
+// Adds the cards of ranks `from` to `to` of one suit ("S", "H", "C", "D")
+// to the end of the reserve.
 void ReserveOf(TableState& t, const char* suit, int from, int to) {
-  std::vector<std::string> names;
-  for (int r = from; r <= to; ++r) names.push_back(std::string(suit) + std::to_string(r));
-  const int start = t.ReserveCount;
-  for (std::size_t i = 0; i < names.size(); ++i) t.Deck[start + 1 + static_cast<int>(i)] = C(names[i].c_str());
-  t.ReserveCount = static_cast<std::int16_t>(start + static_cast<int>(names.size()));
+  const auto s = static_cast<std::int8_t>(C((std::string(suit) + "A").c_str()).Suit);
+  for (int r = from; r <= to; ++r) t.Deck[++t.ReserveCount] = TCard{s, static_cast<std::int8_t>(r)};
 }
 
 // Runs that can never be completed (no Ace or Four of their suits is on the
@@ -200,7 +196,9 @@ TEST(Solver, WholeDealsGetTheSameAnswerWithEachPruningOff) {
       if (!winnable && !(options.canonicalKeys && options.safeMoves && options.reserveWaits)) continue;
       const SolveResult r = Solve(table, options);
       EXPECT_EQ(r.winnable, winnable) << name;
-      if (r.winnable) EXPECT_TRUE(LineWinsByTheRules(table, r.line)) << name;
+      if (r.winnable) {
+        EXPECT_TRUE(LineWinsByTheRules(table, r.line)) << name;
+      }
     }
   }
 }
