@@ -457,25 +457,18 @@ class Solver {
     return false;
   }
 
-  bool AnyEmpty(const State& s, Kind kind) const {
-    if (kind == Kind::Court) return s.court[0].Empty() || s.court[1].Empty();
-    for (int k = 0; k < kStacks; ++k)
-      if (s.depth[k] == 6) return true;
-    return false;
-  }
-
   // A move to an empty place whose result is worse than that of another
   // move to an empty place (see the top of the file).
-  bool Dominated(const State& s, const Move& m, const Run& hand) const {
+  static bool Dominated(const Move& m, const Run& hand, bool emptyCourt, bool emptyStack) {
     if (hand.base < kJack) return false;
     // A run from a court cell to an empty build pile leaves a state worse
     // than the one it leaves.
     if (m.fromKind == Kind::Court && m.toKind == Kind::Build) return true;
     // A Jack, Queen or King (and a run from one) is better on a court cell
     // than on a build pile.
-    if (m.toKind == Kind::Build && AnyEmpty(s, Kind::Court)) return true;
+    if (m.toKind == Kind::Build && emptyCourt) return true;
     // A King alone is best on an empty stack, then on a court cell.
-    if (hand.Single() && hand.base == kKing && m.toKind != Kind::Stack && AnyEmpty(s, Kind::Stack)) return true;
+    if (hand.Single() && hand.base == kKing && m.toKind != Kind::Stack && emptyStack) return true;
     return false;
   }
 
@@ -497,12 +490,19 @@ class Solver {
     static constexpr Kind kTargets[] = {Kind::Build, Kind::Court, Kind::Stack};
     std::vector<Move>& later = later_;
     later.clear();
+    const bool emptyCourt = s.court[0].Empty() || s.court[1].Empty();
+    bool emptyStack = false;
+    for (int k = 0; k < kStacks; ++k) emptyStack = emptyStack || s.depth[k] == 6;
     for (Kind from : kSources) {
       const int sources = from == Kind::Stack ? kStacks : from == Kind::Build ? kBuilds
                           : from == Kind::Court ? kCourts : reserveCount_;
       for (int i = 0; i < sources; ++i) {
         const Run hand = Hand(s, from, i);
         if (hand.Empty()) continue;
+        const bool waits = options_.reserveWaits && from == Kind::Reserve;
+        const bool mayLeave = waits && ReserveCardMayLeave(s, hand);
+        // The joins it could still make were made already.
+        if (waits && !mayLeave && options_.safeMoves) continue;
         for (Kind to : kTargets) {
           const int targets = to == Kind::Stack ? kStacks : to == Kind::Build ? kBuilds : kCourts;
           for (int t = 0; t < targets; ++t) {
@@ -515,10 +515,8 @@ class Solver {
             // lowest card is a 10 or below, or where it is a base for the
             // next card of its suit.
             const bool join = to == Kind::Build && !empty && s.build[t].base <= 10;
-            if (options_.reserveWaits && from == Kind::Reserve && !join &&
-                (to == Kind::Stack || !ReserveCardMayLeave(s, hand)))
-              continue;
-            if (options_.skipUselessMoves && empty && Dominated(s, m, hand)) continue;
+            if (waits && !join && (to == Kind::Stack || !mayLeave)) continue;
+            if (options_.skipUselessMoves && empty && Dominated(m, hand, emptyCourt, emptyStack)) continue;
             (empty ? later : out).push_back(m);
           }
         }

@@ -348,6 +348,30 @@ class FilesTest : public QObject {
     QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
   }
 
+  void twoGamesInOneFolderKeepEachOthersScores() {
+    ProgramFixture first;  // in a fresh folder; the second game starts there too
+    ScriptedDialogs dialogs;
+    ScriptedRandom random;
+    Program second(dialogs, random);
+    first.form().Deal1->trigger();
+    second.Form1.Deal1->trigger();
+    first.dialogs.QueueInput(QStringLiteral("ann"));
+    first.form().Deal1->trigger();  // saved at once
+    dialogs.QueueInput(QStringLiteral("bob"));
+    second.Form1.Deal1->trigger();  // merged with what the first saved
+    QCOMPARE(second.Form1.Scores()[1].Name.View(), std::string_view("bob"));
+    QCOMPARE(second.Form1.Scores()[2].Name.View(), std::string_view("ann"));
+    // The first closes last, and keeps the second's score.
+    QVERIFY(second.Form1.close());
+    QVERIFY(first.form().close());
+    TScores stored;
+    SetDefaults(stored);
+    LoadScores(stored);
+    QCOMPARE(stored[1].Name.View(), std::string_view("bob"));
+    QCOMPARE(stored[2].Name.View(), std::string_view("ann"));
+    QCOMPARE(stored[3].Name.View(), std::string_view("Knock Me Off!"));
+  }
+
   void aStoredTableThatCannotBeReadIsReplacedOnlyWithAYes() {
     for (const bool yes : {false, true}) {
       QByteArray before;
