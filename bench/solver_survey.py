@@ -3,6 +3,7 @@
 deal takes, and the distribution of solve times as a picture.
 
     solver_survey.py SOLVE-BINARY [--seeds 0-199999] [--png docs/solve-times.png] [--lines FILE]
+                     [--from-lines FILE]
 
 Every deal of the range is decided (corvale-solve on all cores). Reported,
 for each half of the range and for the whole: the share of winnable deals
@@ -67,7 +68,8 @@ def peak_memory_mb(solve, seed):
 
 def draw(deals, path):
     """A log-scale histogram of solve times, winnable above unwinnable."""
-    low, high = -2, 4  # 10 us to 10 s
+    low = -2  # 10 us, up to the decade above the slowest deal
+    high = max(1, math.ceil(math.log10(max(d["ms"] for d in deals))))
     per_decade = 5
     bins = (high - low) * per_decade
     counts = {True: [0] * bins, False: [0] * bins}
@@ -99,7 +101,8 @@ def draw(deals, path):
     mvg.append("fill black font-size 14")
     for decade in range(low, high + 1):
         x = left + (decade - low) * per_decade * bar_w
-        text = {-2: "10 us", -1: "100 us", 0: "1 ms", 1: "10 ms", 2: "100 ms", 3: "1 s", 4: "10 s"}[decade]
+        text = {-2: "10 us", -1: "100 us", 0: "1 ms", 1: "10 ms", 2: "100 ms", 3: "1 s", 4: "10 s", 5: "100 s",
+                6: "1000 s"}.get(decade, "1e%d ms" % decade)
         mvg.append("stroke black line %.1f %d %.1f %d stroke none" % (x, axis, x, axis + 6))
         mvg.append("text %.1f %d '%s'" % (x - 14, axis + 24, text))
     font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -116,11 +119,16 @@ def main():
     parser.add_argument("--seeds", default="0-199999")
     parser.add_argument("--png", default=None)
     parser.add_argument("--lines", default=None, help="keep corvale-solve's lines in this file")
+    parser.add_argument("--from-lines", default=None, help="report on the lines of an earlier run instead")
     args = parser.parse_args()
     solve = os.path.abspath(args.solve)
     first, last = (int(v) for v in args.seeds.split("-"))
 
-    out = subprocess.run([solve, "--seeds", args.seeds], capture_output=True, text=True, check=True).stdout
+    if args.from_lines:
+        with open(args.from_lines) as f:
+            out = f.read()
+    else:
+        out = subprocess.run([solve, "--seeds", args.seeds], capture_output=True, text=True, check=True).stdout
     if args.lines:
         with open(args.lines, "w") as f:
             f.write(out)
