@@ -2,11 +2,13 @@
 """The game proves the solver: the winning scripts corvale-solve writes are
 played through corvale-trace, and every deal must end in a win.
 
-    solver_replay.py SOLVE-BINARY TRACE-BINARY [--seeds 0-399] [--count 300] [--processes 4]
+    solver_replay.py SOLVE-BINARY TRACE-BINARY [--seeds FILE | --range 0-399] [--count 300] [--processes 4]
 
-The winnable seeds of the range whose search is small are taken (the slow
-ones add time, not checks), up to --count of them, and split among a few
-scripts; each script deals, wins, and deals the next seed again, so the
+The seeds are those listed in solver_seeds.txt beside this script:
+winnable deals whose search is small, so that the test costs little also
+sanitized on two cores (the slow deals add time, not checks). With --range
+the winnable seeds of that range whose search is small are taken instead.
+They are split among a few scripts; each script deals, wins, and deals the next seed again, so the
 replays cost a handful of processes. Every seed's clicks must end with the
 message "Good job!  You scored ...", and the deal that follows each win
 ends a game that nobody played ("You scored 0.").
@@ -60,13 +62,19 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("solve")
     parser.add_argument("trace")
-    parser.add_argument("--seeds", default="0-399")
+    parser.add_argument("--seeds", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "solver_seeds.txt"))
+    parser.add_argument("--range", default=None)
     parser.add_argument("--count", type=int, default=300)
     parser.add_argument("--processes", type=int, default=4)
     args = parser.parse_args()
     solve, trace = os.path.abspath(args.solve), os.path.abspath(args.trace)
 
-    seeds = solve_range(solve, args.seeds)[:args.count]
+    if args.range:
+        seeds = solve_range(solve, args.range)
+    else:
+        with open(args.seeds) as f:
+            seeds = [w for line in f if not line.startswith("#") for w in line.split()]
+    seeds = seeds[:args.count]
     chunks = [seeds[i::args.processes] for i in range(args.processes)]
     with concurrent.futures.ThreadPoolExecutor(args.processes) as pool:
         results = list(pool.map(lambda chunk: replay(solve, trace, chunk), chunks))
