@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "game/moves.h"
+
 namespace corvale {
 namespace {
 
@@ -427,25 +429,16 @@ class Solver {
     return r >= 0 && (s.reserve >> r & 1u);
   }
 
-  // Whether card c is the lowest card of a hand now: a stack's top card, or
-  // the base of a run on a build pile or court cell.
-  bool Playable(const State& s, TCard c) const {
-    for (int k = 0; k < kStacks; ++k)
-      if (StackTop(s, k) == c) return true;
-    for (const Run& r : s.build)
-      if (!r.Empty() && r.suit == c.Suit && r.base == c.Rank) return true;
-    for (const Run& r : s.court)
-      if (!r.Empty() && r.suit == c.Suit && r.base == c.Rank) return true;
-    return false;
-  }
-
   // A reserve card may go to an empty build pile or court cell once the
   // next card of its suit outside the reserve can be played onto it.
   bool ReserveCardMayLeave(const State& s, const Run& card) const {
     for (std::int8_t rank = static_cast<std::int8_t>(card.base + 1); rank <= kKing; ++rank) {
       const TCard next{card.suit, rank};
       if (InReserve(s, next)) continue;
-      return Playable(s, next);
+      // Playable now: the lowest card of a hand outside the reserve.
+      Kind kind;
+      int index;
+      return FindHand(s, next, kind, index);
     }
     return false;
   }
@@ -630,6 +623,34 @@ class Solver {
 
 SolveResult Solve(const TableState& table, const SolverOptions& options) {
   return Solver(table, options).Decide();
+}
+
+bool PlayLine(TableState& table, const std::vector<SolverMove>& line, const std::function<void(SolverPlace)>& click) {
+  struct Referee final : GameWindow {
+    void UpdatePile(int, int) override {}
+    void EndGame(bool won) override { wins += won; }
+    int wins = 0;
+  } referee;
+  THand hand;
+  const auto clickOn = [&](SolverPlace p) {
+    Click(table, hand, p.col, p.row, referee);
+    if (click) click(p);
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const SolverMove& m = line[i];
+    if (m.from.col != kReserveColumn) {
+      const TPile& source = table.At(m.from.col, m.from.row);
+      if (source.IsStack && !source.FaceUp) clickOn(m.from);  // turned up first
+    }
+    clickOn(m.from);
+    if (!hand.Dragging) return false;
+    const TArena before = table.Arena;
+    const std::int16_t reserve = table.ReserveCount;
+    clickOn(m.to);
+    if (referee.wins > 0) return i + 1 == line.size();
+    if (table.Arena == before && table.ReserveCount == reserve) return false;  // refused
+  }
+  return line.empty() && IsWon(table);
 }
 
 }  // namespace corvale

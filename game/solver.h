@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/table.h"
@@ -63,5 +64,13 @@ struct SolveResult {
 // table holds no hand; its scores play no part. No budget: the search ends
 // with a winning line or after every reachable state was searched.
 SolveResult Solve(const TableState& table, const SolverOptions& options = {});
+
+// Plays a line on `table` by the game's own move rules, one click at a time
+// (a face-down stack top is turned by a click first), telling `click` of
+// each. True when every put-down was taken and the last one won; false at
+// the first that was refused, or when the line ends without the win. A
+// prefix of a line leaves `table` where it stops (and returns false).
+bool PlayLine(TableState& table, const std::vector<SolverMove>& line,
+              const std::function<void(SolverPlace)>& click = {});
 
 }  // namespace corvale

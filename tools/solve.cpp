@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "game/deal.h"
-#include "game/moves.h"
 #include "game/solver.h"
 #include "tools/script.h"
 
@@ -128,46 +127,6 @@ std::string ClickOn(const SolverPlace& p) {
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-class Referee final : public GameWindow {
- public:
-  void UpdatePile(int, int) override {}
-  void EndGame(bool won) override { wins += won; }
-  int wins = 0;
-};
-
-bool SameTable(const TableState& a, const TableState& b) {
-  if (a.ReserveCount != b.ReserveCount) return false;
-  for (int i = 1; i <= a.ReserveCount; ++i)
-    if (a.Deck[i] != b.Deck[i]) return false;
-  return a.Arena == b.Arena;
-}
-
-// Plays the line by the game's own rules, writing each click. False when a
-// put-down is refused or the line does not win: the solver and the rules
-// disagree.
-bool WriteClicks(TableState table, const std::vector<SolverMove>& line, std::string& out) {
-  THand hand;
-  Referee referee;
-  for (const SolverMove& m : line) {
-    if (m.from.col != kReserveColumn) {
-      const TPile& source = table.At(m.from.col, m.from.row);
-      if (source.IsStack && !source.FaceUp) {
-        Click(table, hand, m.from.col, m.from.row, referee);  // turn it up first
-        out += ClickOn(m.from);
-      }
-    }
-    Click(table, hand, m.from.col, m.from.row, referee);
-    out += ClickOn(m.from);
-    if (!hand.Dragging) return false;
-    const TableState before = table;
-    Click(table, hand, m.to.col, m.to.row, referee);
-    out += ClickOn(m.to);
-    if (referee.wins == 1) return &m == &line.back();
-    if (SameTable(before, table)) return false;
-  }
-  return false;
-}
-
 int Script(const std::vector<std::uint32_t>& seeds) {
   int status = 0;
   for (std::uint32_t seed : seeds) {
@@ -180,7 +139,10 @@ int Script(const std::vector<std::uint32_t>& seeds) {
       status = std::max(status, kExitUnwinnable);
       continue;
     }
-    if (!WriteClicks(table, o.result.line, clicks)) {
+    // Played by the game's own rules as it is written: a refusal is the
+    // solver and the rules disagreeing.
+    TableState played = table;
+    if (!PlayLine(played, o.result.line, [&](SolverPlace p) { clicks += ClickOn(p); })) {
       std::cerr << "corvale-solve: the winning line of seed " << seed << " is refused by the game's rules\n";
       return kExitDisagreement;
     }

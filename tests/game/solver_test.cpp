@@ -6,31 +6,7 @@
 namespace corvale {
 namespace {
 
-// Plays a winning line by the move rules of the game itself: every
-// put-down must be taken, and the last one must win.
-bool LineWinsByTheRules(TableState table, const std::vector<SolverMove>& line) {
-  struct Referee : GameWindow {
-    void UpdatePile(int, int) override {}
-    void EndGame(bool won) override { wins += won; }
-    int wins = 0;
-  } referee;
-  THand hand;
-  if (line.empty()) return IsWon(table);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const SolverMove& m = line[i];
-    if (m.from.col != kReserveColumn && table.At(m.from.col, m.from.row).IsStack &&
-        !table.At(m.from.col, m.from.row).FaceUp)
-      Click(table, hand, m.from.col, m.from.row, referee);  // turn it up
-    Click(table, hand, m.from.col, m.from.row, referee);
-    if (!hand.Dragging) return false;
-    const TArena before = table.Arena;
-    const std::int16_t reserve = table.ReserveCount;
-    Click(table, hand, m.to.col, m.to.row, referee);
-    if (referee.wins) return i + 1 == line.size();
-    if (table.Arena == before && table.ReserveCount == reserve) return false;  // refused
-  }
-  return false;
-}
+bool LineWinsByTheRules(TableState table, const std::vector<SolverMove>& line) { return PlayLine(table, line); }
 
 // Every option off alone, all on, and all off.
 std::vector<std::pair<std::string, SolverOptions>> Variants() {
@@ -162,18 +138,7 @@ TEST(Solver, LateTablesOfRealDealsGetTheSameAnswerEveryWay) {
     ASSERT_TRUE(whole.winnable);
     ASSERT_TRUE(LineWinsByTheRules(table, whole.line));
     // Play all but the last twenty put-downs.
-    struct Quiet : GameWindow {
-      void UpdatePile(int, int) override {}
-      void EndGame(bool) override {}
-    } quiet;
-    THand hand;
-    for (std::size_t i = 0; i + 20 < whole.line.size(); ++i) {
-      const SolverMove& m = whole.line[i];
-      if (m.from.col != kReserveColumn && !table.At(m.from.col, m.from.row).FaceUp)
-        Click(table, hand, m.from.col, m.from.row, quiet);
-      Click(table, hand, m.from.col, m.from.row, quiet);
-      Click(table, hand, m.to.col, m.to.row, quiet);
-    }
+    PlayLine(table, std::vector<SolverMove>(whole.line.begin(), whole.line.end() - 20));
     ExpectSameAnswerEveryWay(table, true);
   }
 }
