@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <climits>
@@ -33,44 +34,31 @@ const RecordFileCalls& Calls() { return *g_calls; }
 
 [[noreturn]] void Fail(int error) { throw IoError::FromErrno(error); }
 
-// A link is replaced through: the file it names gets the new content. A
-// link to a file not made yet is written through only when it is this
-// user's own: another user's dangling link could otherwise point the save
-// at any file name in any folder this user may write.
+// Where a save of `path` writes. A link that this user owns is written
+// through: the file it names gets the new content, also a file not made yet
+// (then its folder must exist: only the file itself is made). Any other
+// link is no way to a file of ours: another user's link in a shared folder
+// could otherwise point the save at any file this user may write, so such
+// a link is replaced by the file itself, as a plain file would be.
 std::string ResolveLink(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (info.st_uid != ::geteuid()) return path;
   std::vector<char> resolved(PATH_MAX);
   if (::realpath(path.c_str(), resolved.data()) != nullptr) return resolved.data();
-  if (errno != ENOENT || info.st_uid != ::geteuid()) return path;
+  if (errno != ENOENT) return path;
   std::vector<char> target(PATH_MAX + 1);
   const ssize_t n = ::readlink(path.c_str(), target.data(), PATH_MAX);
   if (n <= 0) return path;
   std::string named(target.data(), static_cast<std::size_t>(n));
-  // The target's folder must exist: only the file itself is made.
   if (named.front() != '/') named = FolderOf(path) + "/" + named;
   struct stat folder {};
   if (::stat(FolderOf(named).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return path;
   return named;
 }
 
-// The name mkostemp gives the writer's temporary file: "." + name + "."
-// and six letters and digits. Six lower-case letters are left alone: that
-// is a word a person gave a copy (".corvale.dat.backup"), and mkostemp
-// makes one in fewer than one name of a hundred; a stray save it leaves
-// costs only a little room.
-bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
-  const std::string prefix = "." + name + ".";
-  if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-  bool word = true;
-  for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
-    const char c = entry[i];
-    const bool lower = c >= 'a' && c <= 'z';
-    if (!(lower || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    word = word && lower;
-  }
-  return !word;
-}
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr int kTemporarySuffixLength = 4;
 
 mode_t DefaultMode() {
   const mode_t mask = ::umask(0);
@@ -86,24 +74,115 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds patience) {
-  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
-  const auto deadline = std::chrono::steady_clock::now() + patience;
+bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const std::string suffix = kTemporarySuffix;
+  if (entry.size() != prefix.size() + 6 + suffix.size()) return false;
+  if (entry.compare(0, prefix.size(), prefix) != 0 || entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 6; ++i) {
+    const char c = entry[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Takes an exclusive flock on `fd`, waiting up to `wait`. Polls with pauses
+// that grow to 20 ms: a short save is followed at once, a long one costs no
+// busy loop, and every copy waiting polls about as often as the others, so
+// that none is left behind for long by copies that came later.
+bool LockWithin(int fd, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::microseconds pause{500};
   for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      held_ = true;
-      return;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;
-    if (std::chrono::steady_clock::now() >= deadline) return;
-    // Another copy is saving; a save takes a few milliseconds.
-    const timespec pause{0, 5'000'000};
-    ::nanosleep(&pause, nullptr);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    const auto nap = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    const timespec t{static_cast<std::time_t>(nap.count() / 1000000), static_cast<long>(nap.count() % 1000000) * 1000};
+    ::nanosleep(&t, nullptr);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
   }
 }
 
-FolderLock::~FolderLock() {
+constexpr int kLockOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// A plain file opened for reading without following a link, or -1.
+int OpenPlainFile(const char* path, int flags) {
+  const int fd = ::open(path, flags, 0644);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The lock under which a writer asks whether it may still replace a file,
+// and renames: on the file the name holds when the lock is had (a file
+// renamed over meanwhile is let go and the new one locked), so that of two
+// writers of one name, one asks and renames before the other asks.
+class ReplaceLock {
+ public:
+  ReplaceLock(const std::string& path, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      fd_ = OpenPlainFile(path.c_str(), kLockOpenFlags);
+      if (fd_ < 0) return;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (!LockWithin(fd_, std::max(left, std::chrono::milliseconds(0)))) break;
+      struct stat locked {}, named {};
+      if (::fstat(fd_, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+          locked.st_ino == named.st_ino)
+        return;
+      ::close(fd_);  // replaced while we waited: lock the file there now
+      fd_ = -1;
+      if (std::chrono::steady_clock::now() >= deadline) return;
+    }
+    ::close(fd_);
+    fd_ = -1;
+  }
+  ~ReplaceLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReplaceLock(const ReplaceLock&) = delete;
+  ReplaceLock& operator=(const ReplaceLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+constexpr std::chrono::milliseconds kReplaceLockWait{5000};
+
+}  // namespace
+
+// While a save waits here the window does not answer: the wait runs on the
+// event thread, inside the handler that saves. It is short (a save takes a
+// few milliseconds) unless another copy hangs inside its own save, and it
+// ends after `wait` at the latest.
+SaveLock::SaveLock(const std::string& lockFile, std::chrono::milliseconds wait) {
+  fd_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags | O_CREAT | O_EXCL);
+  if (fd_ >= 0) {
+    // Made here: readable by every user whatever this user's umask, so that
+    // another user's copy in a shared folder can take the same lock.
+    ::fchmod(fd_, 0644);
+  } else if (errno == EEXIST) {
+    fd_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags);
+  }
+  Retake(wait);
+}
+
+bool SaveLock::Retake(std::chrono::milliseconds wait) {
+  if (fd_ >= 0 && !held_) held_ = LockWithin(fd_, wait);
+  return held_;
+}
+
+SaveLock::~SaveLock() {
   if (fd_ >= 0) ::close(fd_);  // closing releases the lock
 }
 
@@ -115,6 +194,7 @@ int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age) {
   while (const dirent* entry = ::readdir(folder)) {
     const std::string file = entry->d_name;
     if (!IsTemporaryNameOf(file, name)) continue;
+    // lstat: a link of that shape is not ours to follow or remove.
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     if (info.st_uid != ::geteuid() || info.st_mtime >= before) continue;
@@ -160,10 +240,13 @@ void RecordReader::Close() {
 
 AtomicRecordWriter::AtomicRecordWriter(const std::string& path) : target_(ResolveLink(path)) {
   // The old file must be one we may write: replacing it by a rename would
-  // otherwise get round its own protection.
+  // otherwise get round its own protection. A link that is still the
+  // target here is another user's, and is replaced as it stands.
   mode_t mode = DefaultMode();
   struct stat info {};
-  if (::stat(target_.c_str(), &info) == 0) {
+  if (::lstat(target_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    // Nothing to check of the file it names: that file is left alone.
+  } else if (::stat(target_.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES);
     const int probe = Calls().open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (probe < 0) Fail(errno);
@@ -176,9 +259,10 @@ AtomicRecordWriter::AtomicRecordWriter(const std::string& path) : target_(Resolv
   std::string pattern = FolderOf(target_) + "/.";
   pattern += target_.substr(target_.rfind('/') == std::string::npos ? 0 : target_.rfind('/') + 1);
   pattern += ".XXXXXX";
+  pattern += kTemporarySuffix;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  fd_ = ::mkostemps(name.data(), kTemporarySuffixLength, O_CLOEXEC);
   if (fd_ < 0) Fail(errno);
   temp_ = name.data();
   if (::fchmod(fd_, mode) != 0) {
@@ -204,22 +288,30 @@ void AtomicRecordWriter::Write(const void* record, std::size_t size) {
   if (static_cast<std::size_t>(n) < size) throw IoError(kDiskFull);
 }
 
-void AtomicRecordWriter::Commit() {
+bool AtomicRecordWriter::Commit(const std::function<bool()>& mayReplace) {
   // A full disk may show itself only when the data is flushed.
   if (Calls().fsync(fd_) != 0) Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (Calls().close(fd) != 0) Fail(errno);
-  if (Calls().rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
-  temp_.clear();
+  {
+    const ReplaceLock replacing(target_, kReplaceLockWait);
+    if (mayReplace && !mayReplace()) {
+      Discard();
+      return false;
+    }
+    if (Calls().rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    temp_.clear();
+  }
   // Make the rename itself durable. A file system that cannot flush a
   // folder (EINVAL) has already done what it can.
   const int folder = Calls().open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (folder < 0) return;
+  if (folder < 0) return true;
   const int synced = Calls().fsync(folder);
   const int error = errno;
   Calls().close(folder);
   if (synced != 0 && error != EINVAL && error != ENOTSUP) Fail(error);
+  return true;
 }
 
 }  // namespace corvale

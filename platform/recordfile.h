@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace corvale {
@@ -46,10 +47,12 @@ class AtomicRecordWriter {
  public:
   // Refuses, with "File access denied", an existing file that may not be
   // written (its permission bits, an immutable flag, a folder of that name).
-  // A symbolic link is written through: the file it names gets the records.
-  // That holds for a link whose target does not exist yet too (the target
-  // is made and the link kept), but only for a link this user owns; any
-  // other such link is replaced by the file.
+  // A symbolic link that this user owns is written through: the file it
+  // names gets the records (one whose target does not exist yet too: the
+  // target is made and the link kept). Any other link is replaced by the
+  // file, as a plain file would be, where the folder allows it (a sticky
+  // folder does not: "File access denied"); the file it names is never
+  // touched, so another user's link cannot point a save at this user's files.
   explicit AtomicRecordWriter(const std::string& path);
   ~AtomicRecordWriter();
   AtomicRecordWriter(const AtomicRecordWriter&) = delete;
@@ -57,29 +60,53 @@ class AtomicRecordWriter {
 
   // A write that stores less than the whole record raises "Disk full".
   void Write(const void* record, std::size_t size);
-  void Commit();
+  // Flushes the records and, when `mayReplace` (if given) still agrees at
+  // the last moment before the rename, puts them in place of the old file.
+  // False when it did not agree: the temporary file is removed and the old
+  // file is untouched.
+  //
+  // The question and the rename are made under an exclusive lock on the
+  // old file (as its name holds it at that moment) that every writer of
+  // that file takes here, so no other writer's rename comes between them.
+  // The lock is waited for as SaveLock's is; a file that cannot be locked
+  // (none yet, another user's that we may not read, a file system without
+  // flock) leaves that moment open.
+  bool Commit(const std::function<bool()>& mayReplace = {});
 
  private:
   void Discard() noexcept;
 
-  std::string target_;  // the file being replaced (a link's target for a link)
+  std::string target_;  // the file being replaced (an own link's target for such a link)
   std::string temp_;
   int fd_ = -1;
 };
 
-// An advisory lock (flock) on a folder, held while a save reads, merges and
-// writes a file in it, so that two copies of the game saving at the same
-// moment cannot interleave. It needs no file of its own. A lock not had
-// within `patience` is not waited for any longer: the holder goes on
-// without it (a copy that hangs must not stop the others from saving).
-class FolderLock {
+// An exclusive advisory lock (flock) on a lock file of the game's own, held
+// while a save reads, merges and writes, so that two copies of the game
+// saving at the same moment cannot interleave. A lock file, not the folder,
+// so that a folder the player may write but not list locks too. The file is
+// made when missing (mode 0644, so that another user's copy in a shared
+// folder can open it and lock it as well), never renamed or removed, and
+// taken only when it is a plain file that opens for reading without
+// following a link: a link, a FIFO, or another user's file we may not read
+// counts as a lock not had.
+//
+// The wait polls with growing pauses; a lock not had within `wait` is not
+// waited for any longer, so that a copy that hangs (stopped inside its save,
+// say) cannot keep the others from saving. The caller must then make sure
+// it does not write over what it did not read (ScoreFile checks the stored
+// file again just before its rename).
+class SaveLock {
  public:
-  explicit FolderLock(const std::string& folder, std::chrono::milliseconds patience = std::chrono::seconds(1));
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
+  SaveLock(const std::string& lockFile, std::chrono::milliseconds wait);
+  ~SaveLock();
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
 
   bool Held() const { return held_; }
+  // Waits for a lock not had once more, up to `wait`; true once held. A
+  // lock file that is no plain file never is.
+  bool Retake(std::chrono::milliseconds wait);
 
  private:
   int fd_ = -1;
@@ -89,13 +116,17 @@ class FolderLock {
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path);
 
+// The names AtomicRecordWriter gives its temporary files for the file
+// `name`: "." + name + "." + six letters or digits + ".tmp", a shape that no
+// person gives a copy of a file.
+bool IsTemporaryNameOf(const std::string& entry, const std::string& name);
+
 // Removes what an AtomicRecordWriter of the file `name` in the current
 // folder left behind when it was killed between making its temporary file
-// and the rename: regular files owned by this user whose names are exactly
-// "." + name + "." and the six characters mkstemp makes (six lower-case
-// letters excepted: a word is a name a person chose), last changed more
-// than `age` ago (a younger one may be another copy's save in progress).
-// Nothing else is touched. Returns how many were removed.
+// and the rename: regular files (never a link, nor what a link names) owned
+// by this user whose names have exactly the writer's shape, last changed
+// more than `age` ago (a younger one may be another copy's save in
+// progress). Nothing else is touched. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age);
 
 // The system calls the record files make, replaceable so that tests can

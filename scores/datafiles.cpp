@@ -1,6 +1,9 @@
 #include "scores/datafiles.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -19,6 +22,30 @@ ScoreRecord Raw(const THighScore& entry) {
   record[256] = static_cast<unsigned char>(score & 0xFF);
   record[257] = static_cast<unsigned char>(score >> 8);
   return record;
+}
+
+// Reads the records of an existing "corvale.dat" over `scores`, as
+// LoadScores describes.
+void ReadScores(TScores& scores) {
+  RecordReader file(kScoresFileName);
+  for (int k = 1; k <= kScoreRecords; ++k) {
+    ScoreRecord record = Raw(scores[k]);
+    try {
+      file.Read(record.data(), record.size());
+    } catch (const IoError&) {
+      scores[k] = DecodeScore(record);
+      throw;
+    }
+    scores[k] = DecodeScore(record);
+  }
+  file.Close();
+}
+
+void WriteScores(AtomicRecordWriter& file, const TScores& scores) {
+  for (const THighScore& entry : scores) {
+    const ScoreRecord record = EncodeScore(entry);
+    file.Write(record.data(), record.size());
+  }
 }
 
 }  // namespace
@@ -53,28 +80,52 @@ ShortString DecodeBack(const BackRecord& record) {
 
 void LoadScores(TScores& scores) {
   if (!FileExists(kScoresFileName)) return;
-  RecordReader file(kScoresFileName);
-  for (int k = 1; k <= kScoreRecords; ++k) {
-    ScoreRecord record = Raw(scores[k]);
-    try {
-      file.Read(record.data(), record.size());
-    } catch (const IoError&) {
-      scores[k] = DecodeScore(record);
-      throw;
-    }
-    scores[k] = DecodeScore(record);
-  }
-  file.Close();
+  ReadScores(scores);
 }
 
 void SaveScores(const TScores& scores) {
   AtomicRecordWriter file(kScoresFileName);
-  for (const THighScore& entry : scores) {
-    const ScoreRecord record = EncodeScore(entry);
-    file.Write(record.data(), record.size());
-  }
+  WriteScores(file, scores);
   file.Commit();
 }
+
+namespace {
+
+// What a save read of the stored table: whether there was a file, its
+// records read over the defaults, and the failure of the read, if any.
+struct StoredTable {
+  bool exists = false;
+  TScores entries;
+  std::optional<IoError> failure;
+
+  bool Unreadable() const { return failure && failure->Code() != kReadBeyondEnd; }
+  friend bool operator==(const StoredTable& a, const StoredTable& b) {
+    const auto failed = [](const StoredTable& t) {
+      return t.failure ? std::pair{t.failure->Code(), t.failure->Message()} : std::pair{0, std::string()};
+    };
+    return a.exists == b.exists && a.entries == b.entries && failed(a) == failed(b);
+  }
+};
+
+StoredTable ReadStored() {
+  StoredTable stored;
+  SetDefaults(stored.entries);
+  if (!FileExists(kScoresFileName)) return stored;
+  stored.exists = true;
+  try {
+    ReadScores(stored.entries);
+  } catch (const IoError& e) {
+    if (e.Code() == 2) {  // removed since the test above: there is none
+      stored = StoredTable{};
+      SetDefaults(stored.entries);
+    } else {
+      stored.failure = e;
+    }
+  }
+  return stored;
+}
+
+}  // namespace
 
 void ScoreFile::Load(TScores& table) {
   try {
@@ -82,7 +133,7 @@ void ScoreFile::Load(TScores& table) {
   } catch (const IoError& e) {
     // A short file was read as far as it goes; anything else means the
     // stored table is not known, and must not be replaced unasked.
-    if (e.Code() != kReadBeyondEnd) unreadable_ = true;
+    if (e.Code() != kReadBeyondEnd) unreadable_ = Since::StartUp;
     throw;
   }
 }
@@ -93,37 +144,46 @@ void ScoreFile::Record(TScores& table, const ShortString& name, std::int32_t sco
 }
 
 bool ScoreFile::SaveMerged(TScores& table) {
-  // Two copies saving at once must not both read the old table.
-  const FolderLock lock(FolderOf(kScoresFileName));
-  TScores merged = table;
-  if (FileExists(kScoresFileName)) {
-    SetDefaults(merged);
-    try {
-      LoadScores(merged);
-    } catch (const IoError& e) {
-      if (e.Code() != kReadBeyondEnd) {
-        const bool known = unreadable_;
-        unreadable_ = true;
-        if (known) return false;
-        throw;
-      }
+  // Two copies saving at once must not both read the old table. A lock
+  // not had after the wait does not stop the save: the check before the
+  // rename below keeps it from writing over what it did not read.
+  SaveLock lock(kLockFileName, lockWait_);
+  for (int round = 0; round < kSaveRounds; ++round) {
+    // A round that found the table changed under it first waits for the
+    // lock it has not had once more: the copies that kept it waiting may
+    // be done.
+    if (round > 0) lock.Retake(lockWait_);
+    const StoredTable stored = ReadStored();
+    if (stored.Unreadable()) {
+      const bool known = Unreadable();
+      if (!known) unreadable_ = Since::Save;
+      if (known) return false;
+      throw *stored.failure;
     }
-    // In the order they were recorded, as if each had come at the end of
-    // the other copy's games: one that no longer qualifies is dropped.
-    for (const Pending& p : pending_)
-      if (Qualifies(merged, p.score)) InsertHighScore(merged, p.name, p.score);
+    TScores merged = table;
+    if (stored.exists) {
+      merged = stored.entries;
+      // In the order they were recorded, as if each had come at the end of
+      // the other copy's games: one that no longer qualifies is dropped.
+      for (const Pending& p : pending_)
+        if (Qualifies(merged, p.score)) InsertHighScore(merged, p.name, p.score);
+    }
+    AtomicRecordWriter file(kScoresFileName);
+    WriteScores(file, merged);
+    if (!file.Commit([&] { return ReadStored() == stored; })) continue;
+    unreadable_ = Since::Never;
+    table = merged;
+    pending_.clear();
+    return true;
   }
-  unreadable_ = false;
-  SaveScores(merged);
-  table = merged;
-  pending_.clear();
-  return true;
+  // The stored table changed at every round: as good as a locked file.
+  throw IoError(5);
 }
 
 void ScoreFile::Replace(const TScores& table) {
   SaveScores(table);
   pending_.clear();
-  unreadable_ = false;
+  unreadable_ = Since::Never;
 }
 
 void RemoveStaleSaves() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,9 @@ namespace corvale {
 // folder at each open.
 inline constexpr const char* kScoresFileName = "corvale.dat";
 inline constexpr const char* kBackFileName = "cardface.dat";
+// The lock file that saves of "corvale.dat" take, in the same folder. It
+// holds nothing, and is never removed (a copy may be waiting for it).
+inline constexpr const char* kLockFileName = ".corvale.lock";
 
 // "corvale.dat": ten records of 258 bytes, entry 1 first. A record is a
 // length byte, 255 character bytes (the name, then zeros) and the score as
@@ -49,6 +53,12 @@ void SaveScores(const TScores& scores);
 // by a save without the player's word (Replace).
 class ScoreFile {
  public:
+  // How long a save waits for another copy's save to end (SaveLock).
+  static constexpr std::chrono::milliseconds kLockWait{5000};
+  // How often a save reads, merges and writes again when the stored table
+  // changed under it before it gives up.
+  static constexpr int kSaveRounds = 5;
+
   // Start-up: LoadScores into `table` (which holds the defaults). A failure
   // other than a file cut short means the stored table could not be read;
   // the error is raised.
@@ -58,29 +68,49 @@ class ScoreFile {
   // does, and pending until a save writes it.
   void Record(TScores& table, const ShortString& name, std::int32_t score);
 
-  // Reads the stored table, inserts each pending entry that still qualifies
-  // against it (by the insertion rule, with its full score), writes the
-  // result and makes it `table`. With no stored file, `table` is written as
-  // it is; a file cut short is read as at start-up, without an error. When
-  // the stored table cannot be read, nothing is written and false is
-  // returned; the read's error is raised the first time it happens.
-  // A failure to write is raised, and the pending entries stay pending.
+  // Under the save lock (waited for up to the lock wait): reads the stored
+  // table, inserts each pending entry that still qualifies against it (by
+  // the insertion rule, with its full score), writes the result and makes
+  // it `table`. With no stored file, `table` is written as it is; a file
+  // cut short is read as at start-up, without an error.
+  //
+  // Just before its rename the save reads the stored table again: when it
+  // is no longer what the merge read (another copy saved without the lock,
+  // the lock was not had, or the file system ignores it), the save merges
+  // again from what it reads now and writes anew (waiting for a lock not
+  // had once more first); after kSaveRounds rounds it gives up with "File
+  // access denied", as for a locked file. The check and the rename are made
+  // under a lock on the stored file itself (AtomicRecordWriter::Commit), so
+  // no save makes an entry disappear that another copy stored before that
+  // check. Only where neither lock can be had (a file system without
+  // flock, another user's file we may not read) does the moment between
+  // the check and the rename remain open.
+  //
+  // When the stored table cannot be read, nothing is written and false is
+  // returned; the read's error is raised the first time it happens. A
+  // failure to write is raised, and the pending entries stay pending.
   bool SaveMerged(TScores& table);
 
   // Writes `table` as it is, over whatever is stored (the player agreed).
   void Replace(const TScores& table);
 
-  // True while the stored table could not be read (since start-up or the
-  // last save); a later read that succeeds ends it.
-  bool Unreadable() const { return unreadable_; }
+  // True while the stored table could not be read (since start-up or a
+  // save); a later read that succeeds ends it.
+  bool Unreadable() const { return unreadable_ != Since::Never; }
+  // True when that began at start-up, not at a later save.
+  bool UnreadableSinceStartUp() const { return unreadable_ == Since::StartUp; }
+
+  void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
  private:
+  enum class Since { Never, StartUp, Save };
   struct Pending {
     ShortString name;
     std::int32_t score;
   };
   std::vector<Pending> pending_;
-  bool unreadable_ = false;
+  Since unreadable_ = Since::Never;
+  std::chrono::milliseconds lockWait_ = kLockWait;
 };
 
 // Removes the temporary files that saves of the two data files killed

@@ -105,8 +105,11 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (name == "back") {
     c.kind = Command::Back;  // an empty name is one the dialog may be given
     c.text = rest;
-  } else if (name == "png" || name == "pictures") {
-    c.kind = name == "png" ? Command::Png : Command::Pictures;
+  } else if (name == "fsync-delay") {
+    c.kind = Command::FsyncDelay;
+    numbers(1, 0, 60000);
+  } else if (name == "png" || name == "pictures" || name == "hold-in-save") {
+    c.kind = name == "png" ? Command::Png : name == "pictures" ? Command::Pictures : Command::HoldInSave;
     if (rest.empty()) throw std::invalid_argument(name + " takes a path");
     c.text = rest;
   } else {

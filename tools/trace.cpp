@@ -1,12 +1,19 @@
 // corvale-trace: runs the real game on Qt's offscreen platform, fed by a
 // script of events, and prints what a player would see.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "platform/recordfile.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "tools/script.h"
@@ -24,6 +32,44 @@ namespace corvale::trace {
 namespace {
 
 constexpr int kExitMalformed = 2;
+
+// A slow disk and a save held at a known point, for the tests of copies
+// saving at once: every flush of the data files takes `fsyncDelay` longer,
+// and the next save, once it holds its lock and has read the stored table,
+// waits at its first write until a byte can be read from `holdFifo`.
+struct SlowDisk {
+  static inline std::chrono::milliseconds fsyncDelay{0};
+  static inline std::string holdFifo;
+
+  static int Fsync(int fd) {
+    if (fsyncDelay.count() > 0) std::this_thread::sleep_for(fsyncDelay);
+    return RealRecordFileCalls().fsync(fd);
+  }
+  static long Write(int fd, const void* data, std::size_t size) {
+    if (!holdFifo.empty()) {
+      const std::string fifo = std::exchange(holdFifo, std::string());
+      // Opening blocks until the test opens the other end: then it knows
+      // that this copy is inside its save.
+      const int wait = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+      char byte = 0;
+      if (wait >= 0) {
+        while (::read(wait, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(wait);
+      }
+    }
+    return RealRecordFileCalls().write(fd, data, size);
+  }
+  static void Install() {
+    static RecordFileCalls calls = [] {
+      RecordFileCalls c = RealRecordFileCalls();
+      c.fsync = Fsync;
+      c.write = Write;
+      return c;
+    }();
+    SetRecordFileCalls(&calls);
+  }
+};
 
 // Qt's own notices about the offscreen platform say nothing about the game.
 void QuietPlatformNotices(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -82,6 +128,14 @@ class Driver {
           std::cerr << "corvale-trace: line " << c.line << ": cannot write " << c.text << '\n';
         break;
       case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
+      case Command::FsyncDelay:
+        SlowDisk::fsyncDelay = std::chrono::milliseconds(c.numbers[0]);
+        SlowDisk::Install();
+        break;
+      case Command::HoldInSave:
+        SlowDisk::holdFifo = c.text;
+        SlowDisk::Install();
+        break;
     }
     Settle();
     return true;

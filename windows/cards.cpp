@@ -24,9 +24,12 @@ namespace corvale {
 namespace {
 
 const QString kDealToBegin = QStringLiteral("Deal to begin.");
-const QString kReplaceUnreadable = QStringLiteral(
-    "The high scores in corvale.dat could not be read when the game started, so saving now would replace them. "
-    "Replace them?");
+// When the stored table could not be read: at start-up, or at a save since.
+QString ReplaceUnreadableQuestion(bool sinceStartUp) {
+  return QStringLiteral("The high scores in corvale.dat could not be read %1, so saving now would replace them. "
+                        "Replace them?")
+      .arg(sinceStartUp ? QStringLiteral("when the game started") : QStringLiteral("at the last save"));
+}
 constexpr int kPanelHeight = 21;
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
@@ -35,7 +38,7 @@ constexpr Rect kBackInterior{1, 1, 54, 79};
 
 }  // namespace
 
-TForm1::TForm1(Dialogs& dialogs, RandomSource& random)
+TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created)
     : dialogs_(dialogs), random_(random), dispatch_(dialogs),
       drawing_(*this, pictures_, table_) {
   setWindowTitle(QStringLiteral("Corvale"));
@@ -54,6 +57,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random)
   resize(kRestoredWidth, kRestoredHeight);
   CentreOnScreen(*this);
 
+  if (created) created(*this);
   dispatch_.Run([this] { FormCreate(); });
   client_->setFocus();
 }
@@ -161,7 +165,7 @@ void TForm1::FormClose() {
   if (scoreFile_.SaveMerged(scores_)) return;
   // The stored table could not be read: writing this session's table over
   // it would lose every score it holds, so only the player may choose that.
-  if (dialogs_.AskYesNo(kReplaceUnreadable)) scoreFile_.Replace(scores_);
+  if (dialogs_.AskYesNo(ReplaceUnreadableQuestion(scoreFile_.UnreadableSinceStartUp()))) scoreFile_.Replace(scores_);
 }
 
 void TForm1::SaveUnasked() {

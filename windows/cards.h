@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QMainWindow>
@@ -34,7 +35,10 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   Q_OBJECT
 
  public:
-  TForm1(Dialogs& dialogs, RandomSource& random);
+  // `created` runs once the window exists, just before FormCreate loads the
+  // data files: from then on its handlers may be reached (a signal during a
+  // start-up error box ends the program through SaveUnasked).
+  TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created = {});
   ~TForm1() override;
 
   // The dialogs are created after the main window; it learns of them here.

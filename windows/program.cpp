@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QApplication>
@@ -16,8 +17,8 @@
 
 namespace corvale {
 
-Program::Program(Dialogs& dialogs, RandomSource& random)
-    : Form1(dialogs, random),
+Program::Program(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created)
+    : Form1(dialogs, random, created),
       DeckForm(dialogs, &Form1),
       Form2(Form1.Scores(), &Form1),
       AboutBox(&Form1) {
@@ -33,29 +34,39 @@ void StartApplication() {
   QApplication::setWindowIcon(icon);
 }
 
-int ZoomSetting() {
-  const QByteArray text = qgetenv("CORVALE_ZOOM");
-  if (text.isEmpty()) return 0;
-  bool ok = false;
-  const int zoom = text.toInt(&ok);
-  if (ok && zoom >= 1 && zoom <= 64) return zoom;
+int ZoomSetting(const std::optional<std::string>& value) {
+  if (!value) return 0;
+  const std::string& text = *value;
+  // Plain digits with no sign, space or leading zero: "2", never " 2" or "+2".
+  const bool digits = !text.empty() && text.size() <= 2 && text[0] != '0' &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (digits && std::stoi(text) <= 64) return std::stoi(text);
   std::fprintf(stderr, "corvale: CORVALE_ZOOM must be a whole number from 1 to 64; the table is sized to the window\n");
   return 0;
+}
+
+int ZoomSetting() {
+  if (!qEnvironmentVariableIsSet("CORVALE_ZOOM")) return ZoomSetting(std::nullopt);
+  return ZoomSetting(qgetenv("CORVALE_ZOOM").toStdString());
 }
 
 int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   StartApplication();
   QtDialogs dialogs;
   SeededRandom random;
-  Program program(dialogs, random);
   // A signal to end the program saves first, then ends it at once: the
   // event loops of any dialog open now must not run on (the name box would
-  // go on to record a score and deal).
-  QuitSignals quit([&program](int) {
-    program.Form1.SaveUnasked();
+  // go on to record a score and deal). The handling is in place before the
+  // main window loads the data files, so that a signal during a start-up
+  // error box (whose nested loop reads the signal) saves and ends the game
+  // as a later one does, before the main event loop has ever run.
+  TForm1* main = nullptr;
+  QuitSignals quit([&main](int) {
+    if (main) main->SaveUnasked();
     std::fflush(nullptr);
     ::_exit(0);
   });
+  Program program(dialogs, random, [&main](TForm1& form) { main = &form; });
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
                    [&program](QSessionManager&) { program.Form1.SaveUnasked(); });
   program.Form1.Client().SetFixedZoom(ZoomSetting());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QApplication>
 
@@ -17,7 +19,8 @@ namespace corvale {
 // uses and keep their contents.
 class Program {
  public:
-  Program(Dialogs& dialogs, RandomSource& random);
+  // `created` is handed to the main window (TForm1).
+  Program(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created = {});
 
   TForm1 Form1;
   TDeckForm DeckForm;
@@ -28,10 +31,13 @@ class Program {
 // Sets the application's title and icon; the first step of start-up.
 void StartApplication();
 
-// The zoom the player set with CORVALE_ZOOM (a whole number from 1: each
-// table pixel shown as that many screen pixels across), or 0 to fit the
-// table to the window.
+// The zoom the player set with CORVALE_ZOOM (a whole number from 1 to 64 in
+// plain digits: each table pixel shown as that many screen pixels across),
+// or 0 to fit the table to the window. Any other value, an empty one
+// included, is reported on standard error and ignored.
 int ZoomSetting();
+// The same for a given value of the variable (nothing: not set).
+int ZoomSetting(const std::optional<std::string>& value);
 
 // The program as it starts from the desktop: the application set up, the
 // four windows created, the main window shown maximised, events handled

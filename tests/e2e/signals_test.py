@@ -91,6 +91,25 @@ class Signals(unittest.TestCase):
             # The table as it stood: no "joe" was entered, and no deal followed.
             self.assertEqual(contents(scores_file(s.folder)), DEFAULT_RECORD * 10)
 
+    def test_a_signal_during_a_start_up_error_box_ends_the_game_cleanly(self):
+        with Session(binary_from_args()) as s:
+            stored = b"".join(bytes([3]) + b"Old" + bytes(252) + struct.pack("<h", 90 - k) for k in range(10))
+            with open(scores_file(s.folder), "wb") as f:
+                f.write(stored)
+            # A remembered card back that is no picture: its error box opens
+            # before the main window is shown.
+            bad = os.path.join(s.folder, "bad.bmp")
+            with open(bad, "wb") as f:
+                f.write(b"BM" + b"\x01" * 60)
+            with open(os.path.join(s.folder, "cardface.dat"), "wb") as f:
+                f.write(bytes([len(bad)]) + bad.encode() + bytes(255 - len(bad)))
+            s.start_game()
+            s.wait_window("^Corvale$")  # the error box: the main window is not shown yet
+            s.game.send_signal(signal.SIGTERM)
+            self.assertEqual(s.wait_exit(s.game, timeout=60), 0)
+            self.assertEqual(contents(scores_file(s.folder)), stored)
+            self.assertEqual(temporaries(s.folder), [])
+
     def test_a_table_that_cannot_be_read_is_left_as_it_was(self):
         # Root reads any file: the game runs as an unprivileged user, from a
         # folder of that user's with its own copy of the program.

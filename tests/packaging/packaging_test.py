@@ -181,6 +181,26 @@ class Packaging(unittest.TestCase):
         self.check_private_folder(result, runtime)
         self.assertEqual(os.listdir(home), [])
 
+    def test_the_launcher_passes_over_a_runtime_folder_it_cannot_write(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run the launcher as another user")
+        root = os.path.join(self.tmp.name, "foreign-runtime")
+        launcher = self.launcher_in(os.path.join(root, "bin"))
+        os.chmod(root, 0o755)
+        os.chmod(self.tmp.name, 0o755)
+        runtime = os.path.join(root, "runtime")  # root's own, closed to the player
+        os.makedirs(runtime, mode=0o700)
+        temporary = os.path.join(root, "tmp")
+        os.makedirs(temporary)
+        os.chown(temporary, NOBODY, NOBODY)
+        afile = os.path.join(root, "a file")
+        open(afile, "w").close()
+        result = run(["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups", launcher],
+                     env={"PATH": "/usr/bin:/bin", "HOME": "/nonexistent", "XDG_DATA_HOME": afile,
+                          "XDG_RUNTIME_DIR": runtime, "TMPDIR": temporary}, cwd=root)
+        self.check_private_folder(result, temporary)
+        self.assertEqual(os.listdir(runtime), [])
+
     def test_the_debian_package_holds_the_same_files_and_its_dependencies(self):
         out = os.path.join(self.tmp.name, "package")
         result = run(["cpack", "-G", "DEB", "-B", out, "--config", os.path.join(BUILD, "CPackConfig.cmake")])

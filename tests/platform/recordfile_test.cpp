@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -155,6 +156,32 @@ TEST_F(RecordFiles, UnwritableTargetsAreRefusedAndLeftWhole) {
   }
   EXPECT_EQ(Read(Path("locked/data.dat")), "inside");
   EXPECT_EQ(EntriesIn(Path("locked")), 1u);
+}
+
+// Of two writers of one file, one asks whether it may still replace the
+// file and renames before the other asks: the question is put while the
+// file that the name holds is locked.
+TEST_F(RecordFiles, TheLastQuestionBeforeTheRenameIsAskedUnderALockOnTheOldFile) {
+  WriteRaw(Path(), "old");
+  AtomicRecordWriter file(Path());
+  file.Write("new", 3);
+  int asked = 0;
+  EXPECT_TRUE(file.Commit([&] {
+    ++asked;
+    const int other = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    const bool taken = ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(other);
+    EXPECT_TRUE(taken);
+    return true;
+  }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Read(Path()), "new");
+  // Refused: the old file stays, and nothing else is left.
+  AtomicRecordWriter refused(Path());
+  refused.Write("lost", 4);
+  EXPECT_FALSE(refused.Commit([] { return false; }));
+  EXPECT_EQ(Read(Path()), "new");
+  EXPECT_EQ(EntriesIn(dir.path().toStdString()), 1u);
 }
 
 // ---- failures injected into the system calls -------------------------------------

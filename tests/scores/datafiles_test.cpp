@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,6 +21,7 @@
 #include "platform/errors.h"
 #include "platform/recordfile.h"
 #include "scores/datafiles.h"
+#include "tests/support/as_user.h"
 #include "tests/support/unwritable.h"
 
 namespace corvale {
@@ -311,35 +320,50 @@ void SetAge(const char* path, std::chrono::seconds age) {
 }
 
 TEST_F(DataFiles, OnlyStaleTemporaryFilesOfTheWritersOwnShapeAreRemoved) {
-  const char* stale[] = {".corvale.dat.a1B2c3", ".cardface.dat.XyZ789", ".corvale.dat.000000"};
-  const char* kept[] = {".corvale.dat.young1", ".corvale.dat.backup", ".corvale.dat.abc12", ".corvale.dat.abc1234",
-                        ".other.dat.abcdef", "corvale.dat.abcdef", ".corvale.dat.ab-def"};
+  const char* stale[] = {".corvale.dat.a1B2c3.tmp", ".cardface.dat.XyZ789.tmp", ".corvale.dat.000000.tmp",
+                         ".corvale.dat.backup.tmp"};
+  // Names a person may give a copy (the shape of the last version's
+  // temporary files among them, which are left to be removed by hand), and
+  // near misses of the writer's shape.
+  const char* kept[] = {".corvale.dat.Backup",     ".corvale.dat.OLD123",     ".corvale.dat.202312",
+                        ".corvale.dat.a1B2c3",     ".corvale.dat.abc12.tmp",  ".corvale.dat.abc1234.tmp",
+                        ".other.dat.abcdef.tmp",   "corvale.dat.abcdef.tmp",  ".corvale.dat.ab-def.tmp",
+                        ".corvale.dat.abcdef.TMP", ".corvale.dat.abcdef.tmp~", kLockFileName};
   for (const char* name : stale) {
     Write(name, "");
     SetAge(name, std::chrono::hours(1));
   }
   for (const char* name : kept) {
     Write(name, "x");
-    if (std::string(name) != ".corvale.dat.young1") SetAge(name, std::chrono::hours(1));
+    SetAge(name, std::chrono::hours(1));
   }
-  SetAge(".corvale.dat.young1", std::chrono::minutes(5));
+  Write(".corvale.dat.young1.tmp", "x");
+  SetAge(".corvale.dat.young1.tmp", std::chrono::minutes(5));
   // A folder of the writer's shape is no temporary file.
-  ASSERT_TRUE(std::filesystem::create_directory(".corvale.dat.F0lder"));
-  SetAge(".corvale.dat.F0lder", std::chrono::hours(1));
+  ASSERT_TRUE(std::filesystem::create_directory(".corvale.dat.F0lder.tmp"));
+  SetAge(".corvale.dat.F0lder.tmp", std::chrono::hours(1));
+  // Nor is a link of that shape, whatever it names: it is neither followed
+  // nor removed.
+  Write("notes.txt", "mine");
+  SetAge("notes.txt", std::chrono::hours(1));
+  std::filesystem::create_symlink("notes.txt", ".corvale.dat.L1nk00.tmp");
   // Nor is another user's file.
   bool foreign = false;
   if (::geteuid() == 0) {
-    Write(".corvale.dat.Th3irs", "x");
-    SetAge(".corvale.dat.Th3irs", std::chrono::hours(1));
-    foreign = ::chown(".corvale.dat.Th3irs", 65534, 65534) == 0;
+    Write(".corvale.dat.Th3irs.tmp", "x");
+    SetAge(".corvale.dat.Th3irs.tmp", std::chrono::hours(1));
+    foreign = ::chown(".corvale.dat.Th3irs.tmp", 65534, 65534) == 0;
   }
 
   RemoveStaleSaves();
   for (const char* name : stale) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
-  EXPECT_TRUE(std::filesystem::exists(".corvale.dat.F0lder"));
+  EXPECT_TRUE(std::filesystem::exists(".corvale.dat.young1.tmp"));
+  EXPECT_TRUE(std::filesystem::exists(".corvale.dat.F0lder.tmp"));
+  EXPECT_TRUE(std::filesystem::is_symlink(".corvale.dat.L1nk00.tmp"));
+  EXPECT_EQ(Read("notes.txt"), "mine");
   if (foreign) {
-    EXPECT_TRUE(std::filesystem::exists(".corvale.dat.Th3irs"));
+    EXPECT_TRUE(std::filesystem::exists(".corvale.dat.Th3irs.tmp"));
   }
 }
 
@@ -349,6 +373,11 @@ TEST_F(DataFiles, ALinkToAFileNotMadeYetIsWrittenThroughWhenItIsOurs) {
   SaveScores(scores);
   EXPECT_TRUE(std::filesystem::is_symlink(kScoresFileName));
   EXPECT_EQ(Read("elsewhere/scores.dat").size(), 2580u);
+  // And so is one to a file that exists.
+  InsertHighScore(scores, ShortString::From("again"), 5);
+  SaveScores(scores);
+  EXPECT_TRUE(std::filesystem::is_symlink(kScoresFileName));
+  EXPECT_EQ(Read("elsewhere/scores.dat").substr(1, 5), "again");
 
   if (::geteuid() != 0) return;  // only root can give a link to another user
   ASSERT_TRUE(std::filesystem::remove(kScoresFileName));
@@ -360,11 +389,402 @@ TEST_F(DataFiles, ALinkToAFileNotMadeYetIsWrittenThroughWhenItIsOurs) {
   EXPECT_FALSE(std::filesystem::exists("elsewhere/theirs.dat"));
 }
 
-TEST_F(DataFiles, ASecondSaverWaitsForTheLockButNotForEver) {
-  const FolderLock first(".");
-  ASSERT_TRUE(first.Held());
-  const FolderLock second(".", std::chrono::milliseconds(30));  // another open: flock refuses it
-  EXPECT_FALSE(second.Held());
+// Another user's link to a file of the player's: the save never writes
+// through it. Where the folder lets the player replace the link, it does;
+// in a sticky shared folder it may not, and the save fails.
+TEST_F(DataFiles, AnotherUsersLinkToAnExistingFileIsNeverWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr unsigned kPlayer = 65534, kOther = 65533;
+  const std::string home = dir.path().toStdString() + "/home";
+  const std::string shared = dir.path().toStdString() + "/shared";
+  const std::string notes = home + "/notes.txt";
+  ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+  for (const auto& [folder, mode, owner] : {std::tuple{home, 0755, kPlayer}, {shared, 01777, 0u},
+                                            {shared + "/plain", 0777, kPlayer}}) {
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(::chown(folder.c_str(), owner, owner), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  Write(notes.c_str(), "the player's own notes");
+  ASSERT_EQ(::chown(notes.c_str(), kPlayer, kPlayer), 0);
+  for (const std::string& folder : {shared, shared + "/plain"}) {
+    const std::string link = folder + "/" + kScoresFileName;
+    std::filesystem::create_symlink(notes, link);
+    ASSERT_EQ(::lchown(link.c_str(), kOther, kOther), 0);
+  }
+  const auto saveIn = [&](const std::string& folder) {
+    return RunAsUser(kPlayer, [&] {
+      if (::chdir(folder.c_str()) != 0) return 97;
+      TScores table;
+      SetDefaults(table);
+      return CodeOf([&] { SaveScores(table); });
+    });
+  };
+  // The sticky folder: the link is not the player's to replace.
+  EXPECT_EQ(saveIn(shared), 5);
+  EXPECT_TRUE(std::filesystem::is_symlink(shared + "/" + kScoresFileName));
+  // A folder the player may change: the link gives way to the file.
+  EXPECT_EQ(saveIn(shared + "/plain"), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(shared + "/plain/" + kScoresFileName));
+  EXPECT_EQ(std::filesystem::file_size(shared + "/plain/" + kScoresFileName), 2580u);
+  EXPECT_EQ(Read(notes.c_str()), "the player's own notes");
+  // The player's own link to the same file is written through, as asked.
+  const std::string own = home + "/" + kScoresFileName;
+  std::filesystem::create_symlink(notes, own);
+  ASSERT_EQ(::lchown(own.c_str(), kPlayer, kPlayer), 0);
+  EXPECT_EQ(saveIn(home), 0);
+  EXPECT_EQ(std::filesystem::file_size(notes), 2580u);
+}
+
+// ---- the save lock -----------------------------------------------------------------
+
+TEST_F(DataFiles, TheSaveLockIsAPlainFileOfItsOwnThatOneHolderHasAtATime) {
+  const mode_t mask = ::umask(077);
+  {
+    const SaveLock first(kLockFileName, std::chrono::milliseconds(0));
+    ASSERT_TRUE(first.Held());
+    // Another open of the file: flock refuses it until the first is let go.
+    const SaveLock second(kLockFileName, std::chrono::milliseconds(30));
+    EXPECT_FALSE(second.Held());
+  }
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::lstat(kLockFileName, &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0644u);  // whatever the umask: every user's copy can open it
+  const SaveLock again(kLockFileName, std::chrono::milliseconds(0));
+  EXPECT_TRUE(again.Held());  // and it stays, for the next save
+}
+
+TEST_F(DataFiles, ALockFileThatIsNoPlainFileIsALockNotHad) {
+  Write("target", "");
+  std::filesystem::create_symlink("target", kLockFileName);
+  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());
+  ASSERT_TRUE(std::filesystem::remove(kLockFileName));
+  ASSERT_EQ(::mkfifo(kLockFileName, 0644), 0);
+  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());  // and no wait for a writer
+  ASSERT_TRUE(std::filesystem::remove(kLockFileName));
+  ASSERT_TRUE(std::filesystem::create_directory(kLockFileName));
+  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());
+}
+
+// ---- saves under stress: calls of the record files replaced ------------------------
+
+// The calls the record files make, each first passed to the hooks that a
+// test sets (from any thread), and written to a log in the order made.
+struct Hooked {
+  static inline std::mutex mutex;
+  static inline std::vector<std::string> log;
+  static inline std::function<void()> onRead, onWrite, onRename;
+  // Called with what is flushed ("temporary", "folder ."); a non-zero
+  // result is the errno the flush fails with.
+  static inline std::function<int(const std::string&)> onFsync;
+  static inline std::map<int, std::string> opened;  // fd -> path
+
+  static void Reset() {
+    const std::lock_guard<std::mutex> hold(mutex);
+    log.clear();
+    opened.clear();
+    onRead = onWrite = onRename = nullptr;
+    onFsync = nullptr;
+  }
+  static void Note(const std::string& line) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    log.push_back(line);
+  }
+  static std::string Name(int fd) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    const auto it = opened.find(fd);
+    return it == opened.end() ? "temporary" : it->second;
+  }
+  static int Open(const char* path, int flags, unsigned mode) {
+    const int fd = RealRecordFileCalls().open(path, flags, mode);
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (fd >= 0) opened[fd] = std::string((flags & O_DIRECTORY) ? "folder " : "file ") + path;
+    log.push_back("open " + opened[fd]);
+    return fd;
+  }
+  static long Read(int fd, void* data, std::size_t size) {
+    if (onRead) onRead();
+    return RealRecordFileCalls().read(fd, data, size);
+  }
+  static long Write(int fd, const void* data, std::size_t size) {
+    if (onWrite) onWrite();
+    return RealRecordFileCalls().write(fd, data, size);
+  }
+  static int Fsync(int fd) {
+    const std::string what = Name(fd);
+    Note("fsync " + what);
+    if (const int error = onFsync ? onFsync(what) : 0) {
+      errno = error;
+      return -1;
+    }
+    return RealRecordFileCalls().fsync(fd);
+  }
+  static int Close(int fd) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      opened.erase(fd);
+    }
+    return RealRecordFileCalls().close(fd);
+  }
+  static int Rename(const char* from, const char* to) {
+    Note(std::string("rename to ") + to);
+    if (onRename) onRename();
+    return RealRecordFileCalls().rename(from, to);
+  }
+};
+
+class Saves : public DataFiles {
+ protected:
+  void SetUp() override {
+    DataFiles::SetUp();
+    Hooked::Reset();
+    calls_ = RecordFileCalls{Hooked::Open, Hooked::Read, Hooked::Write, Hooked::Fsync, Hooked::Close, Hooked::Rename};
+    previous_ = SetRecordFileCalls(&calls_);
+  }
+  void TearDown() override {
+    SetRecordFileCalls(previous_);
+    Hooked::Reset();
+    DataFiles::TearDown();
+  }
+
+  // A stored table of ten entries "base" scoring 1 to 10: every score above
+  // 1 qualifies.
+  static void StoreBase() {
+    TScores base;
+    for (int k = 1; k <= 10; ++k) base[k] = THighScore{ShortString::From("base"), std::int16_t(11 - k)};
+    SaveScores(base);
+  }
+
+  // The stored table after every entry of `scores` was inserted into the
+  // base table in order: what no save may fall short of.
+  static std::vector<std::pair<std::string, int>> BaseWith(const std::vector<std::pair<std::string, int>>& entries) {
+    TScores expected;
+    for (int k = 1; k <= 10; ++k) expected[k] = THighScore{ShortString::From("base"), std::int16_t(11 - k)};
+    for (const auto& [name, score] : entries)
+      if (Qualifies(expected, score)) InsertHighScore(expected, ShortString::From(name), score);
+    return Entries(expected);
+  }
+
+  RecordFileCalls calls_{};
+  const RecordFileCalls* previous_ = nullptr;
+};
+
+TEST_F(Saves, TheLockIsHeldAcrossTheWholeReadMergeAndWrite) {
+  StoreBase();
+  int probes = 0, free = 0;
+  // Every read, write, flush and rename of the save tries the lock from a
+  // descriptor of its own, and must find it taken.
+  const auto probe = [&] {
+    ++probes;
+    if (SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held()) ++free;
+  };
+  ScoreFile file;
+  file.Load(scores);
+  Hooked::onRead = Hooked::onWrite = Hooked::onRename = probe;
+  Hooked::onFsync = [&](const std::string&) {
+    probe();
+    return 0;
+  };
+  file.Record(scores, ShortString::From("ann"), 50);
+  ASSERT_TRUE(file.SaveMerged(scores));
+  EXPECT_GE(probes, 2 * 10 + 10 + 3);  // both reads, the writes, the flushes, the rename
+  EXPECT_EQ(free, 0);
+}
+
+TEST_F(Saves, TheFolderIsFlushedAfterTheRename) {
+  StoreBase();
+  ScoreFile file;
+  file.Load(scores);
+  Hooked::Reset();
+  file.Record(scores, ShortString::From("ann"), 50);
+  ASSERT_TRUE(file.SaveMerged(scores));
+  std::vector<std::string> tail;
+  for (const std::string& line : Hooked::log)
+    if (line.rfind("fsync", 0) == 0 || line.rfind("rename", 0) == 0 || line.rfind("open folder", 0) == 0)
+      tail.push_back(line);
+  const std::vector<std::string> expected = {"fsync temporary", "rename to corvale.dat", "open folder .",
+                                             "fsync folder ."};
+  EXPECT_EQ(tail, expected);
+}
+
+TEST_F(Saves, AFailedSaveKeepsItsEntriesPendingForTheNextSave) {
+  StoreBase();
+  ScoreFile file;
+  file.Load(scores);
+  file.Record(scores, ShortString::From("ann"), 50);
+  Hooked::onFsync = [](const std::string&) { return ENOSPC; };
+  EXPECT_EQ(CodeOf([&] { file.SaveMerged(scores); }), kDiskFull);
+  EXPECT_EQ(Entries(Stored()), BaseWith({}));
+  Hooked::onFsync = nullptr;
+  ASSERT_TRUE(file.SaveMerged(scores));
+  EXPECT_EQ(Entries(Stored()), BaseWith({{"ann", 50}}));
+}
+
+// The stored table changes under a save while its lock is not had: the
+// save notices before its rename, merges again and keeps both.
+TEST_F(Saves, ASavePausedInsideItsWriteWhileAnotherSavesKeepsBothEntries) {
+  StoreBase();
+  ScoreFile paused, other;
+  TScores pausedTable = scores, otherTable = scores;
+  paused.Load(pausedTable);
+  other.Load(otherTable);
+  // The other copy finds the lock taken, and goes on without it at once.
+  other.SetLockWait(std::chrono::milliseconds(0));
+  paused.Record(pausedTable, ShortString::From("paused"), 50);
+  other.Record(otherTable, ShortString::From("other"), 60);
+
+  std::mutex m;
+  std::condition_variable changed;
+  enum { Running, InsideWrite, OtherSaved } stage = Running;
+  const std::thread::id pausedThread = std::this_thread::get_id();
+  Hooked::onWrite = [&] {
+    if (std::this_thread::get_id() != pausedThread) return;
+    std::unique_lock<std::mutex> hold(m);
+    if (stage != Running) return;
+    stage = InsideWrite;
+    changed.notify_all();
+    changed.wait(hold, [&] { return stage == OtherSaved; });
+  };
+  std::thread second([&] {
+    {
+      std::unique_lock<std::mutex> hold(m);
+      changed.wait(hold, [&] { return stage == InsideWrite; });
+    }
+    EXPECT_TRUE(other.SaveMerged(otherTable));
+    const std::lock_guard<std::mutex> hold(m);
+    stage = OtherSaved;
+    changed.notify_all();
+  });
+  EXPECT_TRUE(paused.SaveMerged(pausedTable));
+  second.join();
+  // "other" was recorded later but saved first: the paused save, merging
+  // again, inserts its entry after it.
+  const auto expected = BaseWith({{"other", 60}, {"paused", 50}});
+  EXPECT_EQ(Entries(Stored()), expected);
+  EXPECT_EQ(Entries(pausedTable), expected);
+}
+
+TEST_F(Saves, WithALockThatCannotBeHadEverySaveStillKeepsEveryEntry) {
+  StoreBase();
+  ASSERT_EQ(::mkfifo(kLockFileName, 0644), 0);
+  ScoreFile files[3];
+  TScores tables[3];
+  for (int i = 0; i < 3; ++i) {
+    tables[i] = scores;
+    files[i].Load(tables[i]);
+  }
+  std::vector<std::pair<std::string, int>> saved;
+  // Once each save's records are flushed, and before it checks the stored
+  // table, another copy saves behind its back: every save needs a second
+  // round.
+  bool armed = false;
+  int outer = 0;
+  Hooked::onFsync = [&](const std::string& what) {
+    if (!armed || what != "temporary") return 0;
+    armed = false;
+    const int i = (outer + 1) % 3;
+    const std::string name = "late" + std::to_string(saved.size());
+    const int score = 20 + static_cast<int>(saved.size());
+    files[i].Record(tables[i], ShortString::From(name), score);
+    saved.emplace_back(name, score);
+    EXPECT_TRUE(files[i].SaveMerged(tables[i]));
+    return 0;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "copy" + std::to_string(i) + "." + std::to_string(round);
+      const int score = 40 + 3 * round + i;
+      files[i].Record(tables[i], ShortString::From(name), score);
+      saved.emplace_back(name, score);
+      armed = true;
+      outer = i;
+      EXPECT_TRUE(files[i].SaveMerged(tables[i]));
+    }
+  }
+  // Saved in some order: each distinct score has its one place.
+  std::sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_EQ(Entries(Stored()), BaseWith(saved));
+}
+
+// Every flush takes more than a second (a disk under load); many copies
+// save at once and wait for each other's saves: nothing is lost.
+TEST_F(Saves, ASlowDiskUnderManyConcurrentSavesLosesNothing) {
+  StoreBase();
+  Hooked::onFsync = [](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    return 0;
+  };
+  constexpr int kCopies = 4;
+  std::vector<std::thread> copies;
+  std::vector<std::pair<std::string, int>> recorded;
+  for (int i = 0; i < kCopies; ++i) recorded.emplace_back("copy" + std::to_string(i), 30 + i);
+  std::atomic<int> saved{0};
+  for (int i = 0; i < kCopies; ++i) {
+    copies.emplace_back([&, i] {
+      ScoreFile file;
+      file.SetLockWait(std::chrono::minutes(1));  // longer than all the saves before it take
+      TScores table = scores;
+      file.Load(table);
+      file.Record(table, ShortString::From(recorded[static_cast<std::size_t>(i)].first),
+                  recorded[static_cast<std::size_t>(i)].second);
+      saved += file.SaveMerged(table);
+    });
+  }
+  for (std::thread& t : copies) t.join();
+  EXPECT_EQ(saved, kCopies);
+  EXPECT_EQ(Entries(Stored()), BaseWith(recorded));
+}
+
+TEST_F(Saves, ASaveGivesUpWhenTheStoredTableChangesAtEveryRound) {
+  StoreBase();
+  ScoreFile file;
+  file.Load(scores);
+  file.Record(scores, ShortString::From("ann"), 50);
+  // Before every check another program writes the file anew.
+  int rewrites = 0;
+  Hooked::onFsync = [&](const std::string& what) {
+    if (what == "temporary") {
+      std::string bytes;
+      for (int k = 1; k <= 10; ++k) bytes += Record("other" + std::to_string(rewrites), std::int16_t(11 - k));
+      Write(kScoresFileName, bytes);
+      ++rewrites;
+    }
+    return 0;
+  };
+  std::string message;
+  try {
+    file.SaveMerged(scores);
+  } catch (const IoError& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, "File access denied");
+  EXPECT_EQ(rewrites, ScoreFile::kSaveRounds);
+  EXPECT_EQ(Entries(Stored())[0].first, "other" + std::to_string(rewrites - 1));  // never written over
+  Hooked::onFsync = nullptr;
+  ASSERT_TRUE(file.SaveMerged(scores));  // still pending
+  EXPECT_EQ(Entries(Stored())[0], (std::pair<std::string, int>{"ann", 50}));
+}
+
+TEST_F(Saves, ATableThatBecomesUnreadableAtASaveIsSaidToBeSo) {
+  StoreBase();
+  ScoreFile file;
+  file.Load(scores);
+  Hooked::onRead = [] { throw IoError::FromErrno(EIO); };
+  file.Record(scores, ShortString::From("ann"), 50);
+  EXPECT_EQ(CodeOf([&] { file.SaveMerged(scores); }), 5);
+  EXPECT_TRUE(file.Unreadable());
+  EXPECT_FALSE(file.UnreadableSinceStartUp());
+  Hooked::onRead = nullptr;
+  ScoreFile atStart;
+  TScores table;
+  SetDefaults(table);
+  Hooked::onRead = [] { throw IoError::FromErrno(EIO); };
+  EXPECT_EQ(CodeOf([&] { atStart.Load(table); }), 5);
+  EXPECT_TRUE(atStart.UnreadableSinceStartUp());
+  EXPECT_FALSE(atStart.SaveMerged(table));
+  EXPECT_TRUE(atStart.UnreadableSinceStartUp());  // still what it was at start
 }
 
 }  // namespace

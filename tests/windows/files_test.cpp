@@ -99,6 +99,9 @@ class UnreadableFiles {
 const char* const kReplaceQuestion =
     "question \"The high scores in corvale.dat could not be read when the game started, so saving now would "
     "replace them. Replace them?\"";
+const char* const kReplaceLaterQuestion =
+    "question \"The high scores in corvale.dat could not be read at the last save, so saving now would "
+    "replace them. Replace them?\"";
 
 }  // namespace
 
@@ -408,6 +411,21 @@ class FilesTest : public QObject {
         QCOMPARE(Contents(kScoresFileName), before);  // byte for byte
       }
     }
+  }
+
+  void aTableThatBecomesUnreadableLaterIsSaidToBeSoAtTheClose() {
+    ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile("kept")); });
+    const QByteArray before = Contents(kScoresFileName);
+    UnreadableFiles unreadable;
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("Late"));
+    f.form().Deal1->trigger();
+    QVERIFY(std::find(f.dialogs.Lines.begin(), f.dialogs.Lines.end(), "error \"I/O error 5.\"") != f.dialogs.Lines.end());
+    f.dialogs.Lines.clear();
+    f.dialogs.QueueYesNo(false);
+    QVERIFY(f.form().close());
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{std::string(kReplaceLaterQuestion) + " -> no"});
+    QCOMPARE(Contents(kScoresFileName), before);
   }
 
   void aFailedSaveAtATableChangeIsReportedAndPlayGoesOn() {

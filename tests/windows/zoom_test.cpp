@@ -66,6 +66,24 @@ class ZoomTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void theZoomSettingIsPlainDigitsFrom1To64_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("not set") << false << QString() << 0;
+    QTest::newRow("1") << true << "1" << 1;
+    QTest::newRow("2") << true << "2" << 2;
+    QTest::newRow("64") << true << "64" << 64;
+    for (const char* bad : {"", "0", "65", "100", "02", "+3", "-1", " 2", "2 ", "2x", "1.5", "two"})
+      QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(QString::fromLatin1(bad)))) << true << bad << 0;
+  }
+  void theZoomSettingIsPlainDigitsFrom1To64() {
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(int, zoom);
+    QCOMPARE(ZoomSetting(set ? std::optional<std::string>(value.toStdString()) : std::nullopt), zoom);
+  }
+
   void theZoomFollowsTheDeviceSizeAndRatio() {
     // 100%: 1280 x 1000 gives 2, 1920 x 1000 gives 2, 2560 x 1400 gives 2,
     // 1024 x 740 gives 1; 125%: 1280 x 875 gives 1; 150%: 1920 x 1050 gives
