@@ -133,17 +133,39 @@ void TableDrawing::Describe(int col, int row, Drawings& out) const {
   }
 }
 
-void TableDrawing::Perform(const Drawings& drawings) {
+namespace {
+
+bool IsEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// The smallest rectangle holding both (an empty one adds nothing).
+Rect Union(const Rect& a, const Rect& b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+constexpr Rect kEverywhere{-32768, -32768, 32767, 32767};
+
+}  // namespace
+
+int TableDrawing::Slot(int col, int row) { return col >= kReserveColumn ? kSlots - 1 : (col - 1) * 4 + (row - 1); }
+
+void TableDrawing::Perform(const Drawings& drawings, const Rect& clip) {
   TCanvas& canvas = target_.Canvas();
   const std::size_t n = drawings.size();
   // Drawings of one run show the same face again and again: compose it once.
   TCard composed{-1, -1};
   for (std::size_t i = 0; i < n; ++i) {
     const Drawing& d = drawings[i];
-    // What this drawing shows: its bounds less those of every later one.
-    // (Cut too finely to follow, what is left is drawn whole: still right.)
+    // What this drawing shows: its bounds within the clip, less those of
+    // every later one. (Cut too finely to follow, what is left is drawn
+    // whole: still right.)
     Rects shown;
-    shown.Add(d.bounds);
+    shown.Add(Intersection(d.bounds, clip));
     for (std::size_t j = i + 1; culling_ && j < n && shown.size() > 0; ++j)
       if (!shown.Subtract(drawings[j].bounds)) break;
     if (shown.size() == 0) continue;
@@ -166,22 +188,101 @@ void TableDrawing::Perform(const Drawings& drawings) {
   }
 }
 
+void TableDrawing::DrawPlace(int col, int row, const Rect& clip, bool whole) {
+  Drawings drawings;
+  Describe(col, row, drawings);
+  Rect bounds{};
+  for (std::size_t i = 0; i < drawings.size(); ++i) bounds = Union(bounds, drawings[i].bounds);
+  // Drawn only in part, a place that changed and is yet to be redrawn (an
+  // undo changes many at once) may still show its last drawing elsewhere:
+  // both are kept to be cleared.
+  Rect& drawn = drawn_[static_cast<std::size_t>(Slot(col, row))];
+  drawn = whole ? bounds : Union(drawn, bounds);
+  if (!IsEmpty(Intersection(bounds, clip))) Perform(drawings, clip);
+}
+
+Rect TableDrawing::PlaceBounds(int col, int row) const {
+  Drawings drawings;
+  Describe(col, row, drawings);
+  Rect bounds{};
+  for (std::size_t i = 0; i < drawings.size(); ++i) bounds = Union(bounds, drawings[i].bounds);
+  return bounds;
+}
+
+// Everything a place can ever be drawn over, whatever it holds: its empty
+// frame, the base and overlap cards, the six stack steps and a run of
+// thirteen; for the reserve its clearing and sixteen cards.
+Rect TableDrawing::Reach(int col, int row) {
+  const int width = target_.ClientWidth();
+  if (width != reachWidth_) {
+    reachWidth_ = width;
+    for (int c = 1; c <= kReserveColumn; ++c)
+      for (int r = 1; r <= (c == kReserveColumn ? 1 : 4); ++r) reach_[static_cast<std::size_t>(Slot(c, r))] = Extent(c, r);
+  }
+  return reach_[static_cast<std::size_t>(Slot(col, row))];
+}
+
+Rect TableDrawing::Extent(int col, int row) const {
+  const int width = target_.ClientWidth();
+  const auto card = [](Point at) {
+    return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + kCardHeight)};
+  };
+  if (col >= kReserveColumn)
+    return Union(ReserveClearRect(width), Union(card(ReservePosition(width, 1)), card(ReservePosition(width, kFullReserve))));
+  Rect reach = Union(EmptyPlaceRect(width, col, row), card(BasePosition(width, col, row)));
+  reach = Union(reach, card(OverlapPosition(width, col, row)));
+  for (int i = 1; i <= 6; ++i) reach = Union(reach, card(StackPosition(width, col, row, i)));
+  return Union(reach, card(RunPosition(width, col, row, kKing)));
+}
+
 void TableDrawing::UpdatePile(int col, int row) {
   TCanvas& canvas = target_.Canvas();
   canvas.Pen.Mode = TPenMode::pmCopy;
   Drawings drawings;
   Describe(col, row, drawings);
-  Perform(drawings);
+  Rect now{};
+  for (std::size_t i = 0; i < drawings.size(); ++i) now = Union(now, drawings[i].bounds);
+  Rect& drawn = drawn_[static_cast<std::size_t>(Slot(col, row))];
+  const Rect area = Intersection(Union(drawn, now), Rect{0, 0, static_cast<std::int16_t>(std::min(canvas.Width(), 32767)),
+                                                         static_cast<std::int16_t>(std::min(canvas.Height(), 32767))});
+  drawn = now;  // the area holds all of its last drawing and its new one
+  if (IsEmpty(area)) return;
+  // The full redraw, within the area: the window's colour (which the
+  // canvas's brush follows) where this place's first and last drawings
+  // will not lie (they are opaque, and the largest: the base card or the
+  // empty frame, the reserve's clearing and its last card), then every
+  // place in the order it draws them (those that can reach into the area:
+  // the others draw nothing there).
+  Rects bare;
+  bare.Add(area);
+  if (drawings.size() > 0 && !(bare.Subtract(drawings.front().bounds) && bare.Subtract(drawings.back().bounds))) {
+    bare = Rects{};
+    bare.Add(area);
+  }
+  for (std::size_t i = 0; i < bare.size(); ++i) canvas.Fill(canvas.Brush.Color, bare[i]);
+  const int self = Slot(col, row);
+  for (int c = 1; c <= kReserveColumn; ++c) {
+    for (int r = 1; r <= (c == kReserveColumn ? 1 : 4); ++r) {
+      if (Slot(c, r) == self) {
+        if (!IsEmpty(Intersection(now, area))) Perform(drawings, area);
+      } else if (!IsEmpty(Intersection(Reach(c, r), area))) {
+        DrawPlace(c, r, area, false);
+      }
+    }
+  }
   // The pen is black again after the reserve's green clearing.
   canvas.Pen.Color = clBlack;
 }
 
 void TableDrawing::ArenaUpdate() {
   target_.Repaint();
-  target_.Canvas().Pen.Color = clBlack;
+  TCanvas& canvas = target_.Canvas();
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Mode = TPenMode::pmCopy;
   for (int col = 1; col <= 4; ++col)
-    for (int row = 1; row <= 4; ++row) UpdatePile(col, row);
-  UpdatePile(kReserveColumn, 1);
+    for (int row = 1; row <= 4; ++row) DrawPlace(col, row, kEverywhere, true);
+  DrawPlace(kReserveColumn, 1, kEverywhere, true);
+  canvas.Pen.Color = clBlack;
 }
 
 }  // namespace corvale

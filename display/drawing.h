@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "game/table.h"
 #include "platform/canvas.h"
 
@@ -32,12 +34,17 @@ class DrawingTarget {
   virtual void Repaint() = 0;
 };
 
-// Draws the table on the window's surface. Nothing is cleared before a
-// place is drawn except what the empty-place and the reserve clearing
-// rectangles cover: pixels of an earlier drawing that a new one does not
-// cover stay until something is drawn over them. Within one place, parts
-// that a later drawing of the same place covers are not drawn at all (the
-// pixels come out the same).
+// Draws the table on the window's surface. The table always shows exactly
+// what a full redraw of its state would: a place that changed is redrawn by
+// drawing the whole table again, in the full redraw's order, clipped to the
+// area that the place's last drawing and its new one cover, with the table
+// colour under it. So cards that left a place leave nothing behind (the
+// strips beside a run that became shorter, the rows of the card that was
+// last in a shrunken reserve), and where places overlap (a narrow window)
+// each pixel shows what the full redraw's last drawing there puts. Only the
+// drawings inside that area are made, so the cost stays that of a place.
+// Within one place, parts that a later drawing of the same place covers are
+// not drawn at all (the pixels come out the same).
 class TableDrawing {
  public:
   TableDrawing(DrawingTarget& target, Pictures& pictures, const TableState& table)
@@ -51,19 +58,36 @@ class TableDrawing {
   // The whole table: repaint the window, then every place and the reserve.
   void ArenaUpdate();
 
+  // The bounds of what a place is drawn as now, in table pixels (empty for
+  // nothing): the area its marks and a screen reader's rectangle follow.
+  Rect PlaceBounds(int col, int row) const;
+
   // With culling off every drawing of a place is made whole, in order: the
   // reference against which culling is checked to change no pixel.
   void SetCulling(bool on) { culling_ = on; }
 
  private:
   class Drawings;
+  static constexpr int kSlots = 17;  // 16 grid places and the reserve
+  static int Slot(int col, int row);
   void Describe(int col, int row, Drawings& out) const;
-  void Perform(const Drawings& drawings);
+  // Everything a place can ever be drawn over, whatever it holds (kept for
+  // the width it was worked out for).
+  Rect Reach(int col, int row);
+  Rect Extent(int col, int row) const;
+  void Perform(const Drawings& drawings, const Rect& clip);
+  // Draws one place, touching only the pixels inside `clip`, and remembers
+  // where it lies (`whole`: the clip held all it drew before).
+  void DrawPlace(int col, int row, const Rect& clip, bool whole);
 
   DrawingTarget& target_;
   Pictures& pictures_;
   const TableState& table_;
   bool culling_ = true;
+  // What each place was last drawn over, to be cleared when it changes.
+  std::array<Rect, kSlots> drawn_{};
+  std::array<Rect, kSlots> reach_{};
+  int reachWidth_ = -1;
 };
 
 }  // namespace corvale

@@ -51,6 +51,15 @@ void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window
   }
 }
 
+bool PicksUp(const TableState& table, const THand& hand, int col, int row) {
+  if (hand.Dragging || col <= 0 || row <= 0) return false;
+  const PlaceKind kind = KindOf(col, row);
+  if (kind == PlaceKind::Reserve) return row <= table.ReserveCount;
+  if (kind == PlaceKind::NoPlace) return false;
+  const TPile& pile = table.At(col, row);
+  return !pile.Empty && !(IsMiddleColumn(col) && !pile.FaceUp);
+}
+
 bool Accepts(PlaceKind kind, const TPile& pile, const THand& hand) {
   switch (kind) {
     case PlaceKind::CourtCell:

@@ -41,6 +41,11 @@ void AddScore(std::int32_t& score, std::int32_t points);
 // window, and the floor of the score at 0.
 void Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
 
+// True when a click on the place would pick a hand up: no hand is held,
+// and the place is a reserve card or a grid place holding cards whose top
+// card is not a face-down stack card (that one a click turns instead).
+bool PicksUp(const TableState& table, const THand& hand, int col, int row);
+
 // The pick-up rules for a click while idle.
 void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window);
 // The put-down rules, in three parts that a hint or a highlight can reuse:

@@ -146,6 +146,15 @@ void TCanvas::Fill(TColor color) {
   Damaged(0, 0, Width(), Height());
 }
 
+void TCanvas::Fill(TColor color, const Rect& area) {
+  const int x0 = std::max(0, static_cast<int>(area.left)), x1 = std::min(Width(), static_cast<int>(area.right));
+  const int y0 = std::max(0, static_cast<int>(area.top)), y1 = std::min(Height(), static_cast<int>(area.bottom));
+  if (x0 >= x1 || y0 >= y1) return;
+  Attach();
+  for (int y = y0; y < y1; ++y) std::fill(Row(y) + x0, Row(y) + x1, ToPixel(color));
+  Damaged(x0, y0, x1, y1);
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return clBlack;
   return FromPixel(reinterpret_cast<const QRgb*>(image_->constScanLine(y))[x]);

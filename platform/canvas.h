@@ -61,6 +61,8 @@ class TCanvas {
   void Rectangle(const Rect& r, const Rect& clip);
   // Fills the whole surface with one colour.
   void Fill(TColor color);
+  // Fills the part of the surface inside `area` with one colour.
+  void Fill(TColor color, const Rect& area);
 
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -13,9 +16,10 @@ namespace {
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-// The table that fits in the classic window at a zoom of one.
+// The table at a zoom of one: the classic width, and the height that holds
+// everything it ever shows (a full reserve ends at row 351).
 constexpr int kClassicWidth = 640;
-constexpr int kClassicHeight = 480;
+constexpr int kTableHeight = 360;
 
 // a div b toward minus infinity (a pointer left of the area gives a
 // negative position, whose pixel lies left of 0 too).
@@ -46,7 +50,7 @@ int ClientArea::ClientWidth() const { return std::min(surface_.Width(), 32767); 
 
 int ClientArea::ZoomFor(QSize device, qreal ratio) {
   const int fromRatio = std::max(1, static_cast<int>(std::floor(ratio)));
-  const int fromSize = std::min(device.width() / kClassicWidth, device.height() / kClassicHeight);
+  const int fromSize = std::min(device.width() / kClassicWidth, device.height() / kTableHeight);
   return std::max(fromRatio, fromSize);
 }
 
@@ -55,10 +59,16 @@ void ClientArea::SetFixedZoom(int zoom) {
   Relayout(false);
 }
 
+void ClientArea::SetCoveredBelow(int height) {
+  coveredBelow_ = std::max(0, height);
+  Relayout(false);
+}
+
 bool ClientArea::Relayout(bool force) {
   ratio_ = devicePixelRatioF();
   const QSize device(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
-  const int zoom = fixedZoom_ > 0 ? fixedZoom_ : ZoomFor(device, ratio_);
+  const QSize uncovered(device.width(), static_cast<int>(std::floor(std::max(0, height() - coveredBelow_) * ratio_)));
+  const int zoom = fixedZoom_ > 0 ? fixedZoom_ : ZoomFor(uncovered, ratio_);
   const QSize table(device.width() / zoom, device.height() / zoom);
   if (!force && zoom == zoom_ && table == surface_.Image().size()) return false;
   zoom_ = zoom;
@@ -154,8 +164,14 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 
 void ClientArea::resizeEvent(QResizeEvent*) { Relayout(true); }
 
+void ClientArea::EndDrag() {
+  if (gesture_ == Gesture::Dragging) gesture_ = Gesture::Ended;
+}
+
 void ClientArea::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) leftPressed_ = true;
+  if (event->button() != Qt::LeftButton) return;
+  gesture_ = Gesture::Pressed;
+  pressAt_ = event->position();
 }
 
 // The second press of a double-click is a press like any other: each click
@@ -163,16 +179,31 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !leftPressed_) return;
-  leftPressed_ = false;
+  if (event->button() != Qt::LeftButton || gesture_ == Gesture::None) return;
+  const Gesture gesture = std::exchange(gesture_, Gesture::None);
+  const QPoint at = TablePixelAt(event->position());
+  if (gesture == Gesture::Ended) return;
+  if (gesture == Gesture::Dragging) {
+    const QRectF table(0, 0, width(), height() - coveredBelow_);
+    events_.ClientDragEnd(at.x(), at.y(), !table.contains(event->position()));
+    return;
+  }
   // A click is a press and a release on the table; a release that ends a
   // press made elsewhere (on a dialog that just closed) is not one.
-  const QPoint at = TablePixelAt(event->position());
   if (rect().contains(event->position().toPoint()))
     events_.ClientClick(std::min(at.x(), surface_.Width() - 1), std::min(at.y(), surface_.Height() - 1));
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {
+  // Movement as far as the platform's drag distance (in logical pixels,
+  // measured as the Manhattan length) from a press may begin a drag; the
+  // owner says whether the press was on something it can pick up.
+  if (gesture_ == Gesture::Pressed && (event->buttons() & Qt::LeftButton) &&
+      (event->position() - pressAt_).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+    const QPoint from = TablePixelAt(pressAt_);
+    gesture_ = Gesture::NoDrag;  // until the owner says otherwise (it may show a box meanwhile)
+    if (events_.ClientDragStart(from.x(), from.y()) && gesture_ == Gesture::NoDrag) gesture_ = Gesture::Dragging;
+  }
   const QPoint at = TablePixelAt(event->position());
   events_.ClientMouseMove(at.x(), at.y());
 }
@@ -182,7 +213,24 @@ void ClientArea::keyPressEvent(QKeyEvent* event) {
   // A key pressed with Alt, Ctrl or Meta is a command, not a character,
   // even where the window system gives it a text (Alt+f gives "f").
   constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
-  if (text.isEmpty() || (event->modifiers() & kCommandModifiers)) {
+  if (event->modifiers() & kCommandModifiers) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Escape:
+      events_.ClientCursorKey(static_cast<Qt::Key>(event->key()), event->isAutoRepeat());
+      return;
+    default: break;
+  }
+  if (text.isEmpty()) {
     QWidget::keyPressEvent(event);
     return;
   }

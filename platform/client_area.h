@@ -8,14 +8,28 @@
 
 namespace corvale {
 
-// What the client area reports to the window that owns it.
+// What the client area reports to the window that owns it. Positions are
+// table pixels of the client area.
 class ClientEvents {
  public:
   virtual ~ClientEvents() = default;
-  virtual void ClientClick(int x, int y) = 0;       // a left-button click, client coordinates
-  virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement, client coordinates
+  // A left-button click: a press and a release on the table that made no
+  // drag; (x, y) is where the button went up.
+  virtual void ClientClick(int x, int y) = 0;
+  virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement
   virtual void ClientKey(QChar character) = 0;      // a character key
   virtual void ClientResize() = 0;                  // the surface has the new size
+  // The pointer, its left button held since a press at (x, y), has moved
+  // the platform's drag distance from it: true when a drag begins. Then the
+  // release ends it (ClientDragEnd) instead of making a click.
+  virtual bool ClientDragStart(int /*x*/, int /*y*/) { return false; }
+  // The release that ends a drag, at (x, y); `outside` when it came outside
+  // the table (over the menu, the status line or another window).
+  virtual void ClientDragEnd(int /*x*/, int /*y*/, bool /*outside*/) {}
+  // Left, Right, Up, Down, Return, Enter, Space or Escape, pressed with no
+  // command modifier; `repeat` for the window system's auto-repeat of a
+  // held key.
+  virtual void ClientCursorKey(Qt::Key /*key*/, bool /*repeat*/) {}
 };
 
 // The main window's client area. It shows a retained 32-bit picture that
@@ -41,13 +55,23 @@ class ClientArea : public QWidget {
   int ClientHeight() const { return surface_.Height(); }
 
   // The zoom k: with 0 (the default) chosen from the size, the largest whole
-  // number that fits 640 x 480 table pixels into the client area's device
-  // pixels, and never below the device pixel ratio rounded down; any other
-  // value fixes it.
+  // number that fits 640 x 360 table pixels (all the table ever shows
+  // lies in its top 352 rows) into the device pixels of the part of the
+  // client area that the status line does not cover, and never below the
+  // device pixel ratio rounded down; any other value fixes it.
   void SetFixedZoom(int zoom);
   int Zoom() const { return zoom_; }
-  // The zoom for a client area of device size `device` at `ratio`.
+  // The zoom for an uncovered table part of device size `device` at `ratio`.
   static int ZoomFor(QSize device, qreal ratio);
+  // The bottom rows of the client area that a child (the status line)
+  // covers, in logical pixels: no part of the table for the zoom, and a
+  // drag released over them is released outside.
+  void SetCoveredBelow(int height);
+
+  // Ends a drag that is under way without a drop: its release does nothing
+  // (the hand it held was dropped by a key or a command meanwhile).
+  void EndDrag();
+  bool Dragging() const { return gesture_ == Gesture::Dragging; }
 
   // A not-xor rectangle over the picture: its frame the complement of the
   // picture under it and its interior not(brush xor picture), as drawing it
@@ -70,6 +94,10 @@ class ClientArea : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The left button's gesture: pressed (a click or a drag to be), a drag
+  // under way, a press that made no drag when it moved (its release is a
+  // click), or a drag ended by the game (its release does nothing).
+  enum class Gesture { None, Pressed, Dragging, NoDrag, Ended };
   struct Overlay {
     Rect rect;
     TColor brush;
@@ -88,7 +116,9 @@ class ClientArea : public QWidget {
   ClientEvents& events_;
   TBitmap surface_;
   std::optional<Overlay> overlay_;
-  bool leftPressed_ = false;
+  Gesture gesture_ = Gesture::None;
+  QPointF pressAt_;      // where the left button went down (logical)
+  int coveredBelow_ = 0;
   int fixedZoom_ = 0;
   int zoom_ = 1;
   qreal ratio_ = 1.0;  // the device pixel ratio the layout was made for

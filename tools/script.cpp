@@ -81,7 +81,7 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     if (!values) throw std::invalid_argument("deck is not a permutation of the 52 cards");
     c.values.assign(values->begin(), values->end());
   } else if (name == "deal" || name == "cancel" || name == "yes" || name == "no" || name == "highscores" ||
-             name == "close" || name == "dump") {
+             name == "close" || name == "dump" || name == "redraw-check") {
     ExpectCount(words, 0, name);
     c.kind = name == "deal" ? Command::Deal
              : name == "cancel" ? Command::Cancel
@@ -89,10 +89,14 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
              : name == "no" ? Command::No
              : name == "highscores" ? Command::HighScores
              : name == "close" ? Command::Close
+             : name == "redraw-check" ? Command::RedrawCheck
                                : Command::Dump;
   } else if (name == "click" || name == "move") {
     c.kind = name == "click" ? Command::Click : Command::Move;
     numbers(2, -kCoordinate - 1, kCoordinate);
+  } else if (name == "drag") {
+    c.kind = Command::Drag;
+    numbers(4, -kCoordinate - 1, kCoordinate);
   } else if (name == "key") {
     c.kind = Command::Key;
     std::size_t characters = 0;  // UTF-8: count the bytes that start a character

@@ -12,11 +12,11 @@ namespace corvale::trace {
 struct Command {
   enum Kind {
     Size, Random, Seed, Deck, Deal, Click, Move, Key, Answer, Cancel, Yes, No, Back, HighScores, Close, Dump, Png,
-    Pictures, FsyncDelay, HoldInSave
+    Pictures, FsyncDelay, HoldInSave, Drag, RedrawCheck
   };
   Kind kind;
   int line = 0;
-  std::vector<long long> numbers;  // size, random, seed, click, move, fsync-delay
+  std::vector<long long> numbers;  // size, random, seed, click, move, drag, fsync-delay
   std::vector<int> values;         // deck: the 52 shuffle values
   std::string text;                // key, answer, back, png, pictures, hold-in-save
 };

@@ -109,6 +109,10 @@ class Driver {
       case Command::Deal: form.Deal1->trigger(); break;
       case Command::Click: Click(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])); break;
       case Command::Move: Move(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1])); break;
+      case Command::Drag:
+        Drag(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), static_cast<int>(c.numbers[2]),
+             static_cast<int>(c.numbers[3]));
+        break;
       case Command::Key: Key(QString::fromStdString(c.text)); break;
       case Command::Answer: dialogs_.QueueInput(QString::fromStdString(c.text)); break;
       case Command::Cancel: dialogs_.QueueInput(std::nullopt); break;
@@ -128,6 +132,7 @@ class Driver {
           std::cerr << "corvale-trace: line " << c.line << ": cannot write " << c.text << '\n';
         break;
       case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
+      case Command::RedrawCheck: RedrawCheck(); break;
       case Command::FsyncDelay:
         SlowDisk::fsyncDelay = std::chrono::milliseconds(c.numbers[0]);
         SlowDisk::Install();
@@ -164,6 +169,26 @@ class Driver {
     QCoreApplication::sendEvent(&Client(), &release);
   }
 
+  // A press at (x1, y1), moved inside the client area like a click's, then
+  // movement to (x2, y2) in four steps with the button held, and the
+  // release there, wherever that is (outside the client area too).
+  void Drag(int x1, int y1, int x2, int y2) {
+    const QPointF from(std::clamp(x1, 0, Client().width() - 1), std::clamp(y1, 0, Client().height() - 1));
+    const QPointF to(x2, y2);
+    QMouseEvent press(QEvent::MouseButtonPress, from, Client().mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&Client(), &press);
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+      const QPointF at = from + (to - from) * i / kSteps;
+      QMouseEvent move(QEvent::MouseMove, at, Client().mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&Client(), &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, Client().mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&Client(), &release);
+  }
+
   void Move(int x, int y) {
     const QPointF at(x, y);
     QMouseEvent move(QEvent::MouseMove, at, Client().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -173,6 +198,21 @@ class Driver {
   void Key(const QString& character) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
     QCoreApplication::sendEvent(&Client(), &press);
+  }
+
+  // The table as it stands against a full redraw of the same state: the
+  // number of pixels that differ (the picture is the full redraw after).
+  void RedrawCheck() {
+    const QImage before = Client().Picture().copy();
+    program_->Form1.ArenaUpdate();
+    const QImage& after = Client().Picture();
+    long differ = 0;
+    for (int y = 0; y < after.height(); ++y) {
+      const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+      const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+      for (int x = 0; x < after.width(); ++x) differ += a[x] != b[x];
+    }
+    std::cout << "redraw " << differ << '\n';
   }
 
   void PlayDialog(QDialog& form) {

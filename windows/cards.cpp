@@ -52,6 +52,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   setCentralWidget(client_);
   BuildMenu();
   BuildStatusLine();
+  client_->SetCoveredBelow(kPanelHeight);
   pictures_.LoadBuiltIn();
 
   resize(kRestoredWidth, kRestoredHeight);
@@ -202,6 +203,16 @@ void TForm1::ClientClick(int x, int y) {
   dispatch_.Run([&] { FormClick(x, y); });
 }
 
+bool TForm1::ClientDragStart(int x, int y) {
+  bool started = false;
+  dispatch_.Run([&] { started = FormDragStart(x, y); });
+  return started;
+}
+
+void TForm1::ClientDragEnd(int x, int y, bool outside) {
+  dispatch_.Run([&] { FormDragEnd(x, y, outside); });
+}
+
 void TForm1::ClientMouseMove(int x, int y) {
   dispatch_.Run([&] { FormMouseMove(x, y); });
 }
@@ -219,12 +230,33 @@ void TForm1::ClientResize() {
 // window system gave the button's release, not the pointer's position now,
 // and never measured from the window's outer frame, whose size differs from
 // one desktop to the next.
-void TForm1::FormClick(int X, int Y) {
+void TForm1::FormClick(int X, int Y) { ClickOn(HitTest(X, Y, ClientWidth(), table_.ReserveCount)); }
+
+void TForm1::ClickOn(Place place) {
   // The drag rectangle goes at every click.
   client_->HideOverlay();
-  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
   Click(table_, hand_, place.Col, place.Row, *this);
   Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
+}
+
+void TForm1::DropHeldHand() {
+  client_->EndDrag();
+  if (hand_.Dragging) ClickOn(Place{});
+}
+
+bool TForm1::FormDragStart(int X, int Y) {
+  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  if (!PicksUp(table_, hand_, place.Col, place.Row)) return false;
+  ClickOn(place);
+  dragSource_ = Place{hand_.SrcCol, hand_.SrcRow};
+  return hand_.Dragging;
+}
+
+void TForm1::FormDragEnd(int X, int Y, bool Outside) {
+  const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  // Back where it started, the hand is only dropped: no court cell charges
+  // for a drag that came back (a second click on the source does charge).
+  ClickOn(place == dragSource_ ? Place{} : place);
 }
 
 void TForm1::FormMouseMove(int X, int Y) {
@@ -248,6 +280,7 @@ void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
 
 void TForm1::Deal() {
   DropHand(hand_);
+  client_->EndDrag();
   client_->HideOverlay();
   DealTable(table_, random_);
   FormResize();

@@ -48,6 +48,13 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   void FormCreate();
   void FormClose();
   void FormClick(int X, int Y);
+  // A drag: the pointer moved far enough from a press at (X, Y) on a place
+  // a click would pick a hand up from: picked up as that click would, true.
+  // False (nothing done) anywhere else, or while a hand is held.
+  bool FormDragStart(int X, int Y);
+  // The release that ends a drag: a click at (X, Y), but dropped at no cost
+  // back on the drag's own source, and dropped outside the table.
+  void FormDragEnd(int X, int Y, bool Outside);
   void FormMouseMove(int X, int Y);
   void FormKeyPress(QChar Key);
   void FormResize();
@@ -103,7 +110,17 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Every click, whatever made it (a mouse click, the release of a drag, a
+  // key), comes here with the place it hit: the move rules, then the
+  // status caption.
+  void ClickOn(Place place);
+  // Drops a held hand without a put-down, as a click on no place does,
+  // ending a drag that holds it.
+  void DropHeldHand();
+
   // ClientEvents
+  bool ClientDragStart(int x, int y) override;
+  void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;
@@ -137,6 +154,8 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   TableDrawing drawing_;
 
   int failedCloses_ = 0;
+  // Where the hand of the drag under way came from.
+  Place dragSource_;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

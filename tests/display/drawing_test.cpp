@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "display/drawing.h"
 #include "display/geometry.h"
 #include "game/deal.h"
@@ -20,7 +24,7 @@ class FakeWindow : public DrawingTarget {
     surface.Canvas().Brush.Color = clGreen;  // the form's colour
   }
   TCanvas& Canvas() override { return surface.Canvas(); }
-  int ClientWidth() const override { return kWidth; }
+  int ClientWidth() const override { return width; }
   void Repaint() override {
     ++repaints;
     Clear();
@@ -28,6 +32,7 @@ class FakeWindow : public DrawingTarget {
   // Bare table everywhere, as after a repaint of the window.
   void Clear() { surface.Canvas().Fill(clGreen); }
   TBitmap surface;
+  int width = kWidth;
   int repaints = 0;
 };
 
@@ -44,6 +49,12 @@ class Drawing : public ::testing::Test {
     return window.surface.Image().copy(p.x, p.y, w, h);
   }
   QImage Face(TCard card) { return drawing.GetBitmap(card).Image().copy(); }
+  // The picture is what a full redraw of the table gives, pixel for pixel.
+  void ExpectSameAsAFullRedraw() {
+    const QImage now = window.surface.Image().copy();
+    drawing.ArenaUpdate();
+    ASSERT_EQ(now, window.surface.Image()) << FirstDifference(now, window.surface.Image());
+  }
   // A card image equal to `expected` stands with its top-left corner at p.
   void ExpectCardAt(Point p, const QImage& expected) {
     EXPECT_EQ(Region(p), expected) << p.x << "," << p.y << ": " << FirstDifference(Region(p), expected);
@@ -189,40 +200,84 @@ TEST_F(Drawing, FullReserveShowsTheTop18RowsOfEachCardButTheLast) {
   EXPECT_EQ(ReservePosition(kWidth, 16).y + 79, 351);
 }
 
-TEST_F(Drawing, ShrinkingReserveLeavesTheOldLastCardsLowRows) {
+TEST_F(Drawing, AShrinkingReserveLeavesNothingOfItsOldLastCard) {
   ScriptedRandom random;
   DealTable(table, random);
   drawing.ArenaUpdate();
   const Point last = ReservePosition(kWidth, 16);
-  const QImage lowRows = Region(Point{last.x, 338}, 55, 14);
   table.ReserveCount = 15;
   drawing.UpdatePile(5, 1);
-  EXPECT_EQ(Region(Point{last.x, 338}, 55, 14), lowRows);  // rows 338..351 stay
   const Point fifteenth = ReservePosition(kWidth, 15);
   ExpectCardAt(fifteenth, Face(table.Deck[15]));
-  // Below the new last card, down to row 337, the column is bare table.
-  for (int y = fifteenth.y + 80; y < 338; ++y)
+  // Below the new last card, down past row 337 to the old card's last row
+  // (351), the column is bare table.
+  for (int y = fifteenth.y + 80; y < last.y + 80; ++y)
     for (int x = last.x; x < last.x + 56; ++x) ASSERT_EQ(At(x, y), clGreen) << x << "," << y;
+  ExpectSameAsAFullRedraw();
 }
 
-TEST_F(Drawing, RunLeavingAPlaceLeavesItsLowestAndRightmostDrawings) {
-  window.Clear();
+TEST_F(Drawing, ARunLeavingAPlaceLeavesNothingBehind) {
+  ScriptedRandom random;
+  DealTable(table, random);
+  drawing.ArenaUpdate();
   TPile& pile = table.At(4, 3);
   pile = TPile{};
   pile.Outline = true;
   pile.Base = TCard{kDiamond, 2};
-  pile.Top = TCard{kDiamond, 7};  // six cards: n div 2 = 3
+  pile.Top = TCard{kDiamond, 7};  // six cards: thickened 3 pixels down and right
   drawing.UpdatePile(4, 3);
-  const QImage before = window.surface.Image().copy();
   pile.Empty = true;
   drawing.UpdatePile(4, 3);
   const Rect r = EmptyPlaceRect(kWidth, 4, 3);
-  // Rows below the rectangle and the column right of it keep the old drawing.
   for (int y = r.bottom; y < r.bottom + 3; ++y)
-    for (int x = r.left + 14; x < r.right + 1; ++x)
-      ASSERT_EQ(window.surface.Image().pixel(x, y), before.pixel(x, y)) << x << "," << y;
-  EXPECT_NE(At(r.right, r.top + 40), clGreen);
-  EXPECT_EQ(At(r.right + 1, r.top + 40), clGreen);
+    for (int x = r.left; x < r.right + 1; ++x) ASSERT_EQ(At(x, y), clGreen) << x << "," << y;
+  EXPECT_EQ(At(r.right, r.top + 40), clGreen);
+  ExpectSameAsAFullRedraw();
+}
+
+// Random changes of every kind, each place redrawn as the move rules
+// redraw it, at widths where places lie apart and where they overlap (the
+// columns narrower than a place, the reserve over column 4): the picture is
+// always what a full redraw of the same table gives. (Real cards only: the
+// zero card of the table before the first deal shows whatever pip the
+// shared face held last, so its pixels depend on what was drawn before.)
+TEST_F(Drawing, EveryRedrawOfAPlaceGivesWhatAFullRedrawGives) {
+  std::mt19937 rng(5);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int width : {640, 454, 300, 180, 1000}) {
+    SCOPED_TRACE(width);
+    window.width = width;
+    table = BusyTable();
+    drawing.ArenaUpdate();
+    for (int step = 0; step < 400; ++step) {
+      // Now and then several places change before any is redrawn, as an
+      // undo changes them; then each is redrawn in turn.
+      std::vector<std::pair<int, int>> changed;
+      for (int k = pick(1, 4) == 1 ? 3 : 1; k > 0; --k) {
+        const int col = pick(1, 5), row = pick(1, 4);
+        if (KindOf(col, row) == PlaceKind::NoPlace) continue;
+        changed.emplace_back(col, row);
+        if (col == kReserveColumn) {
+          table.ReserveCount = static_cast<std::int16_t>(pick(0, 16));
+        } else {
+          TPile& p = table.At(col, row);
+          if (p.IsStack) {
+            p.TopIndex = static_cast<std::int8_t>(pick(1, 7));
+            p.Empty = p.TopIndex == 7;
+            p.FaceUp = pick(0, 1) == 1;
+          } else {
+            p.Empty = pick(0, 3) == 0;
+            const int base = pick(1, 13);
+            p.Base = TCard{static_cast<std::int8_t>(pick(1, 4)), static_cast<std::int8_t>(base)};
+            p.Top = TCard{p.Base.Suit, static_cast<std::int8_t>(pick(base, 13))};
+          }
+        }
+      }
+      for (const auto& [col, row] : changed) drawing.UpdatePile(col, row);
+      if (step % 10 == 0) ExpectSameAsAFullRedraw();
+    }
+    ExpectSameAsAFullRedraw();
+  }
 }
 
 TEST_F(Drawing, CullingChangesNoPixelOfTheBusiestTable) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <utility>
+
 #include <QRegion>
 
 #include "display/rects.h"
@@ -82,6 +86,34 @@ TEST(Rects, SuccessiveCutsMatchQRegion) {
     expected = expected.subtracted(QRegion(ToQRect(cut)));
     EXPECT_EQ(RegionOf(rects), expected) << i;
     EXPECT_EQ(Area(rects), Area(expected)) << i;
+  }
+}
+
+// Seeded random sequences of cuts, their edges drawn from a few values so
+// that they often meet the pieces' edges (where pieces are joined again).
+TEST(Rects, RandomSequencesOfCutsMatchQRegion) {
+  std::mt19937 rng(11);
+  const std::int16_t edges[] = {90, 100, 101, 110, 113, 120, 140, 150, 155, 156, 160, 170, 180, 181, 190};
+  const auto edge = [&] { return edges[std::uniform_int_distribution<std::size_t>(0, std::size(edges) - 1)(rng)]; };
+  for (int sequence = 0; sequence < 2000; ++sequence) {
+    Rects rects;
+    rects.Add(kCard);
+    QRegion expected(ToQRect(kCard));
+    for (int step = 0; step < 12; ++step) {
+      std::int16_t l = edge(), r = edge(), t = edge(), b = edge();
+      if (l > r) std::swap(l, r);
+      if (t > b) std::swap(t, b);
+      const Rect cut{l, t, r, b};
+      const QRegion before = RegionOf(rects);
+      if (!rects.Subtract(cut)) {
+        ASSERT_TRUE(RegionOf(rects).xored(before).isEmpty()) << sequence << "/" << step;  // unchanged when it does not fit
+        break;
+      }
+      if (l < r && t < b) expected = expected.subtracted(QRegion(ToQRect(cut)));
+      // The same pixels, however each side bands them.
+      ASSERT_TRUE(RegionOf(rects).xored(expected).isEmpty()) << "sequence " << sequence << ", cut " << step;
+      ASSERT_EQ(Area(rects), Area(expected)) << "sequence " << sequence << ", cut " << step;
+    }
   }
 }
 

@@ -6,6 +6,7 @@ import subprocess
 import unittest
 
 from harness import SCREEN, TABLE_GREEN, ScreenTable, Session, binary_from_args, main, missing
+from play_test import check_drags
 
 STACKS = [(2, 2), (3, 2), (2, 3), (3, 3), (2, 4), (3, 4)]
 
@@ -95,6 +96,7 @@ class Desktops(unittest.TestCase):
             probe.click_and_wait(self, (left + right) // 2, top, 2, 2)   # one pixel inside the top edge
             left, top, right, bottom = hit_area(table.width, 3, 3)
             probe.click_and_wait(self, left, top, 3, 3)                  # the top-left corner pixel
+            check_drags(self, s, table)
 
 
 if __name__ == "__main__":

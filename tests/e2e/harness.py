@@ -337,6 +337,15 @@ class Session:
         self.move(x, y)
         self.x(["xdotool", "click", str(button)])
 
+    def drag(self, x1, y1, x2, y2, steps=6):
+        """The left button pressed at screen (x1, y1), the pointer moved to
+        (x2, y2) in a few steps with it held, and released there."""
+        self.move(x1, y1)
+        self.x(["xdotool", "mousedown", "1"])
+        for i in range(1, steps + 1):
+            self.move(x1 + (x2 - x1) * i // steps, y1 + (y2 - y1) * i // steps)
+        self.x(["xdotool", "mouseup", "1"])
+
 
 def region(shot, x, y, width, height):
     """The pixels of a rectangle of a capture, row by row."""
@@ -393,6 +402,10 @@ class Table:
 
     def click(self, cx, cy):
         self.session.click(*self.screen(cx, cy))
+
+    def drag(self, cx1, cy1, cx2, cy2):
+        """A drag between two client points (the second may lie outside)."""
+        self.session.drag(*self.screen(cx1, cy1), *self.screen(cx2, cy2))
 
     def deal(self):
         """Ctrl+D, and waits until the reserve shows its first card."""

@@ -69,5 +69,34 @@ class Play(unittest.TestCase):
             table.wait_pixel(cx + 100, cy, TABLE_GREEN, "the rectangle to go at the click")
 
 
+def check_drags(test, s, table):
+    """A reserve card dragged onto an empty build pile lands there; one
+    dragged off the table (over the menu bar) is dropped: a click on an
+    empty build pile then puts nothing there."""
+    lay = table.layout
+    rx, ry = lay.reserve(1)
+    bx, by = lay.base(1, 2)
+    table.drag(rx + 40, ry + 8, bx + 20, by + 40)
+    # Away from the pointer, which a compositor draws into the screen.
+    table.wait_pixel(bx + 45, by + 65, WHITE, "the dragged card on the build pile")
+    lx, ly = lay.reserve(16)
+    table.wait_pixel(lx + 40, ly + 70, TABLE_GREEN, "the reserve one card shorter")
+    table.drag(rx + 40, ry + 8, rx + 40, -8)  # released over the menu bar
+    cx, cy = lay.base(1, 3)
+    table.click(cx + 20, cy + 40)
+    s.key("f", window=table.window)  # shown once the click before it was handled
+    sx, sy = lay.overlap(2, 2)
+    table.wait_pixel(sx + 30, sy + 40, WHITE, "the stacks turned by the key f")
+    test.assertEqual(table.pixel(s.capture(), cx + 45, cy + 65), TABLE_GREEN)
+
+
+class Drag(unittest.TestCase):
+    def test_a_card_dragged_onto_a_build_pile_lands_and_one_dragged_away_is_dropped(self):
+        with Session(binary_from_args()) as s:
+            window, table = s.start_table()
+            table.deal()
+            check_drags(self, s, table)
+
+
 if __name__ == "__main__":
     main()

@@ -93,6 +93,13 @@ class Zoom(unittest.TestCase):
                         offsets.append((ox, oy))
             self.assertTrue(offsets, "no alignment shows whole 2 x 2 blocks")
 
+    def test_a_2560_by_1440_screen_shows_the_cards_three_times_the_size(self):
+        # The zoom fits 360 table rows (all the table shows) above the status
+        # line: three times the classic size here, where 480 rows gave two.
+        with Session(binary_from_args(), screen=(2560, 1440)) as s:
+            window, table = s.start_table()
+            self.assertEqual(card_edges(Zoomed(table, 3), s.capture(), 1, 1), (165, 240))
+
     def test_a_1024_by_768_screen_keeps_the_classic_size(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()

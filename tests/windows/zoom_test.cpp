@@ -15,11 +15,20 @@ namespace {
 class Recorder : public ClientEvents {
  public:
   void ClientClick(int x, int y) override { clicks.emplace_back(x, y); }
-  void ClientMouseMove(int, int) override {}
+  void ClientMouseMove(int x, int y) override { moves.emplace_back(x, y); }
   void ClientKey(QChar) override {}
   void ClientResize() override {}
-  std::vector<std::pair<int, int>> clicks;
+  std::vector<std::pair<int, int>> clicks, moves;
 };
+
+// Pointer movement to the middle of device pixel (x, y), which may lie left
+// of or above the widget (the pointer is grabbed while a button is held).
+void MoveToDevice(QWidget& widget, int x, int y) {
+  const qreal ratio = widget.devicePixelRatioF();
+  const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
+  QMouseEvent move(QEvent::MouseMove, at, widget.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &move);
+}
 
 // A press and release at the middle of device pixel (x, y).
 void ClickAtDevice(QWidget& widget, int x, int y) {
@@ -84,19 +93,47 @@ class ZoomTest : public QObject {
     QCOMPARE(ZoomSetting(set ? std::optional<std::string>(value.toStdString()) : std::nullopt), zoom);
   }
 
+  // The device size is that of the table's part above the status line.
+  void theZoomFollowsTheDeviceSizeAndRatio_data() {
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("zoom");
+    // Maximised on screens at 100%: 1024 x 768, 1920 x 1080, 2560 x 1440
+    // and 3840 x 2160, less the title, the menu and the status line.
+    QTest::newRow("1024 x 768") << QSize(1024, 687) << 1.0 << 1;
+    QTest::newRow("1920 x 1080") << QSize(1920, 999) << 1.0 << 2;
+    QTest::newRow("2560 x 1440") << QSize(2560, 1359) << 1.0 << 3;
+    QTest::newRow("3840 x 2160") << QSize(3840, 2079) << 1.0 << 5;
+    // Either side of each bound: 640 across, 360 down.
+    QTest::newRow("1279 x 720") << QSize(1279, 720) << 1.0 << 1;
+    QTest::newRow("1280 x 719") << QSize(1280, 719) << 1.0 << 1;
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0 << 2;
+    QTest::newRow("too small") << QSize(639, 359) << 1.0 << 1;
+    // Desktop scales: never below the ratio rounded down.
+    QTest::newRow("125%") << QSize(1280, 875) << 1.25 << 2;
+    QTest::newRow("150%") << QSize(1920, 1050) << 1.5 << 2;
+    QTest::newRow("200%") << QSize(3840, 2000) << 2.0 << 5;
+    QTest::newRow("a small window at 200%") << QSize(908, 700) << 2.0 << 2;
+  }
   void theZoomFollowsTheDeviceSizeAndRatio() {
-    // 100%: 1280 x 1000 gives 2, 1920 x 1000 gives 2, 2560 x 1400 gives 2,
-    // 1024 x 740 gives 1; 125%: 1280 x 875 gives 1; 150%: 1920 x 1050 gives
-    // 2; 200%: 3840 x 2000 gives 4, and a small window at 200% keeps 2.
-    QCOMPARE(ClientArea::ZoomFor({1280, 1000}, 1.0), 2);
-    QCOMPARE(ClientArea::ZoomFor({1920, 1000}, 1.0), 2);
-    QCOMPARE(ClientArea::ZoomFor({2560, 1400}, 1.0), 2);
-    QCOMPARE(ClientArea::ZoomFor({1024, 740}, 1.0), 1);
-    QCOMPARE(ClientArea::ZoomFor({639, 479}, 1.0), 1);
-    QCOMPARE(ClientArea::ZoomFor({1280, 875}, 1.25), 1);
-    QCOMPARE(ClientArea::ZoomFor({1920, 1050}, 1.5), 2);
-    QCOMPARE(ClientArea::ZoomFor({3840, 2000}, 2.0), 4);
-    QCOMPARE(ClientArea::ZoomFor({908, 790}, 2.0), 2);
+    QFETCH(QSize, device);
+    QFETCH(qreal, ratio);
+    QFETCH(int, zoom);
+    QCOMPARE(ClientArea::ZoomFor(device, ratio), zoom);
+  }
+
+  // The status line's rows are no part of the table the zoom fits: a
+  // client area 720 device rows high with the status line over 21 of them
+  // has room for 699, less than twice 360.
+  void theStatusLineIsNoPartOfTheTableThatTheZoomFits() {
+    if (ProgramFixture(false).client().devicePixelRatioF() != 1.0) QSKIP("sizes given for a ratio of 1");
+    ProgramFixture f;
+    f.form().SetClientSize(1280, 720 + 21);
+    QTRY_COMPARE(f.client().height(), 741);
+    QCOMPARE(f.client().Zoom(), 2);
+    f.form().SetClientSize(1280, 740);
+    QTRY_COMPARE(f.client().height(), 740);
+    QCOMPARE(f.client().Zoom(), 1);
   }
 
   void clicksReachTheGameInTablePixels_data() {
@@ -152,6 +189,46 @@ class ZoomTest : public QObject {
     }
   }
 
+  // Left of or above the table a position divides toward minus infinity:
+  // at k = 2 device pixel -1 is table pixel -1, and -3 is -2.
+  void positionsLeftOfAndAboveTheTableRoundDown() {
+    Recorder events;
+    QWidget window;
+    ClientArea area(events, &window);
+    area.SetFixedZoom(2);
+    area.resize(LogicalFor(QSize(1280, 960), window.devicePixelRatioF()));
+    window.resize(area.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::vector<std::pair<int, int>> devices = {{-1, -1}, {-3, -3}, {-4, 0}, {-5, 5}, {0, -2}, {3, -1}};
+    const std::vector<std::pair<int, int>> tables = {{-1, -1}, {-2, -2}, {-2, 0}, {-3, 2}, {0, -1}, {1, -1}};
+    for (const auto& [x, y] : devices) MoveToDevice(area, x, y);
+    QCOMPARE(events.moves, tables);
+  }
+
+  // At a fractional ratio the table is never wider or higher than the
+  // device pixels the widget has (an odd logical width at 150% has a half
+  // device pixel that is no pixel).
+  void thePictureNeverOutgrowsTheDevicePixels() {
+    Recorder events;
+    QWidget window;
+    ClientArea area(events, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const qreal ratio = area.devicePixelRatioF();
+    // Sizes at k = 1 (where each device pixel counts) and k = 2.
+    for (const auto& [first, height] : std::vector<std::pair<int, int>>{{601, 301}, {1279, 723}}) {
+      for (int width = first; width <= first + 8; ++width) {
+        area.resize(width, height);
+        window.resize(area.size());
+        QTRY_COMPARE(area.width(), width);
+        QVERIFY2(area.ClientWidth() * area.Zoom() <= static_cast<int>(std::floor(width * ratio)),
+                 qPrintable(QStringLiteral("width %1: %2 x %3").arg(width).arg(area.ClientWidth()).arg(area.Zoom())));
+        QVERIFY(area.ClientHeight() * area.Zoom() <= static_cast<int>(std::floor(height * ratio)));
+      }
+    }
+  }
+
   void theShownPictureIsTheTableInBlocks() {
     ProgramFixture f;
     const qreal ratio = f.client().devicePixelRatioF();
@@ -180,7 +257,7 @@ class ZoomTest : public QObject {
     ProgramFixture f;
     f.form().Deal1->trigger();
     for (const auto& [width, zoom] : std::vector<std::pair<int, int>>{{1300, 2}, {1200, 1}, {1300, 2}}) {
-      f.form().SetClientSize(width, 1000);
+      f.form().SetClientSize(width, 800);
       QTRY_COMPARE(f.client().width(), width);
       QCOMPARE(f.client().Zoom(), zoom);
       QCOMPARE(f.client().ClientWidth(), width / zoom);
