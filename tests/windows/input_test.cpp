@@ -12,16 +12,6 @@
 namespace corvale {
 namespace {
 
-// The ordered deck: the reserve holds the spades Ace to King (positions 1
-// to 13) and the hearts Ace to Three; (2,2) holds the diamonds King down to
-// Eight, the King on top.
-TDeck OrderedDeck() {
-  TDeck deck;
-  int i = 1;
-  for (std::int8_t s = 1; s <= 4; ++s)
-    for (std::int8_t r = 1; r <= 13; ++r) deck[i++] = TCard{s, r};
-  return deck;
-}
 
 // The game at zoom k with the ordered deck dealt (after a first deal that
 // only starts the count), positions given in table pixels.

@@ -14,6 +14,17 @@
 
 namespace corvale {
 
+// The ordered deck, as the shuffle would leave it untouched: a deal of it
+// puts the spades Ace to King and the hearts Ace to Three in the reserve
+// (positions 1 to 16), and the diamonds King down to Eight on (2,2).
+inline TDeck OrderedDeck() {
+  TDeck deck;
+  int i = 1;
+  for (std::int8_t s = 1; s <= 4; ++s)
+    for (std::int8_t r = 1; r <= 13; ++r) deck[i++] = TCard{s, r};
+  return deck;
+}
+
 // The whole program on the offscreen platform, in a fresh temporary folder,
 // with its dialogs and random source under the test's control.
 class ProgramFixture {

@@ -21,17 +21,6 @@ namespace {
 
 QColor PixelAt(ClientArea& client, int x, int y) { return QColor(client.Composed().pixel(x, y)); }
 
-// A deck where the reserve (Deck[1..16], grouped by suit on the deal) and
-// the stacks are known: the ordered deck, so the reserve holds the spades
-// Ace to King and the hearts Ace to Three, and (2,2) gets the diamonds
-// King down to Eight.
-TDeck OrderedDeck() {
-  TDeck deck;
-  int i = 1;
-  for (std::int8_t s = 1; s <= 4; ++s)
-    for (std::int8_t r = 1; r <= 13; ++r) deck[i++] = TCard{s, r};
-  return deck;
-}
 
 }  // namespace
 
