@@ -12,7 +12,6 @@
 namespace corvale {
 namespace {
 
-
 // The game at zoom k with the ordered deck dealt (after a first deal that
 // only starts the count), positions given in table pixels.
 class Table {
