@@ -44,7 +44,10 @@ ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent),
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   Canvas().SetDamageListener([this](const Rect& r) { update(ToWidget(ToQRect(r))); });
+  InstallTableAccessibility();
 }
+
+ClientArea::~ClientArea() { DropPlaceInterfaces(); }
 
 int ClientArea::ClientWidth() const { return std::min(surface_.Width(), 32767); }
 
@@ -124,6 +127,75 @@ QImage ClientArea::Composed() const {
   return picture;
 }
 
+QImage ClientArea::Shown() const {
+  QImage picture = Composed();
+  PaintMarks(picture, QPoint(0, 0));
+  return picture;
+}
+
+namespace {
+
+// How far outside its rectangle a mark's rings lie, and how they look.
+struct Ring {
+  int distance;
+  QRgb colour;
+  QRgb dash;  // every other run of four pixels, when not the colour
+};
+
+constexpr QRgb kYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kCyan = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu;
+
+std::vector<Ring> RingsOf(ClientArea::Mark::Style style) {
+  switch (style) {
+    // Two pixels of yellow, a black line outside them.
+    case ClientArea::Mark::Style::Cursor: return {{1, kYellow, kYellow}, {2, kYellow, kYellow}, {3, kBlack, kBlack}};
+    case ClientArea::Mark::Style::Held: return {{4, kCyan, kBlack}, {5, kBlack, kCyan}};
+    case ClientArea::Mark::Style::Hint: return {{4, kMagenta, kMagenta}, {5, kMagenta, kMagenta}};
+  }
+  return {};
+}
+
+constexpr int kMarkReach = 5;  // the outermost ring's distance
+
+}  // namespace
+
+void ClientArea::SetMarks(std::vector<Mark> marks) {
+  if (marks == marks_) return;
+  const QRect before = MarksBounds();
+  marks_ = std::move(marks);
+  update(ToWidget(before));
+  update(ToWidget(MarksBounds()));
+}
+
+QRect ClientArea::MarksBounds() const {
+  QRect bounds;
+  for (const Mark& m : marks_)
+    bounds |= ToQRect(m.around).adjusted(-kMarkReach, -kMarkReach, kMarkReach, kMarkReach);
+  return bounds & surface_.Image().rect();
+}
+
+void ClientArea::PaintMarks(QImage& part, QPoint origin) const {
+  const auto put = [&](int x, int y, QRgb colour) {
+    const int px = x - origin.x(), py = y - origin.y();
+    if (px >= 0 && py >= 0 && px < part.width() && py < part.height()) part.setPixel(px, py, colour);
+  };
+  for (const Mark& m : marks_) {
+    for (const Ring& ring : RingsOf(m.style)) {
+      // The ring's pixels run just outside the rectangle, `distance` out.
+      const int l = m.around.left - ring.distance, t = m.around.top - ring.distance;
+      const int r = m.around.right - 1 + ring.distance, b = m.around.bottom - 1 + ring.distance;
+      const auto colour = [&](int along) { return (along / 4) % 2 ? ring.dash : ring.colour; };
+      for (int x = l; x <= r; ++x) {
+        put(x, t, colour(x - l));
+        put(x, b, colour(x - l));
+      }
+      for (int y = t + 1; y < b; ++y) {
+        put(l, y, colour(y - t));
+        put(r, y, colour(y - t));
+      }
+    }
+  }
+}
+
 void ClientArea::paintEvent(QPaintEvent* event) {
   // Qt sends no event when the window moves to a screen of another pixel
   // ratio: the layout follows the ratio seen here.
@@ -135,6 +207,16 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
     const QRect bounds = OverlayBounds() & event->rect();
     if (!bounds.isEmpty()) painter.drawImage(bounds, OverlayPixels(bounds));
+    const QRect marked = MarksBounds() & event->rect();
+    if (!marked.isEmpty()) {
+      QImage part = picture.copy(marked);
+      if (!bounds.isEmpty()) {
+        QPainter over(&part);
+        over.drawImage(bounds.topLeft() - marked.topLeft(), OverlayPixels(bounds));
+      }
+      PaintMarks(part, marked.topLeft());
+      painter.drawImage(marked.topLeft(), part);
+    }
     return;
   }
   // In device pixels: each table pixel becomes a block of k x k of them,
@@ -153,6 +235,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
       QPainter over(&part);
       over.drawImage(overlay.topLeft() - table.topLeft(), OverlayPixels(overlay));
     }
+    if (MarksBounds().intersects(table)) PaintMarks(part, table.topLeft());
     painter.drawImage(table.topLeft() * k, part.scaled(part.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
   // Device pixels that make no whole table pixel, right and bottom.

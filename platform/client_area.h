@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 
+#include <QAccessible>
 #include <QWidget>
 
 #include "platform/canvas.h"
+#include "platform/table_accessible.h"
 
 namespace corvale {
 
@@ -47,6 +51,7 @@ class ClientArea : public QWidget {
 
  public:
   ClientArea(ClientEvents& events, QWidget* parent);
+  ~ClientArea() override;
 
   TCanvas& Canvas() { return surface_.Canvas(); }
   const QImage& Picture() const { return surface_.Image(); }
@@ -84,6 +89,48 @@ class ClientArea : public QWidget {
   // The picture as the window shows it, the drag rectangle included.
   QImage Composed() const;
 
+  // Marks over the picture, never drawn into it: rings just outside a
+  // rectangle of table pixels, each table pixel of them a crisp k x k
+  // block like the picture's. The keyboard cursor's ring is two pixels of
+  // yellow inside a black line (it stands out on the table, on faces and
+  // on the back); the others lie just outside it, two pixels wide: the
+  // place a held hand came from in black and cyan dashes, a hint's places
+  // in magenta.
+  struct Mark {
+    enum class Style { Cursor, Held, Hint };
+    Rect around;
+    Style style = Style::Cursor;
+    friend bool operator==(const Mark&, const Mark&) = default;
+  };
+  void SetMarks(std::vector<Mark> marks);
+  const std::vector<Mark>& Marks() const { return marks_; }
+  // The picture as the window shows it, the drag rectangle and the marks
+  // included.
+  QImage Shown() const;
+
+  // For screen readers: the places of the table, one accessible child each
+  // (platform/table_accessible.h), and what the owner tells them after an
+  // event: places that went or came (reserve cards), a place's name that
+  // changed, the place a held hand came from, and where the focus is.
+  void SetAccessibleModel(const AccessibleTableModel* model);
+  const AccessibleTableModel* AccessibleModel() const { return model_; }
+  // `before`: the names the places had; `now`: how many there are.
+  void AccessiblePlacesChanged(const std::vector<QString>& before, int now);
+  void AccessibleNameChanged(int index);
+  void AccessibleSelectionChanged(int index, bool selected);
+  void AccessibleFocusChanged();
+  // The accessible child of place `index` (made once, kept while it lasts).
+  QAccessibleInterface* PlaceInterface(int index);
+  int IndexOfPlace(const QAccessibleInterface* iface) const;
+  // Table pixels to the screen's logical coordinates.
+  QRect TableToGlobal(const QRect& table) const;
+  // Hears every accessibility event the table sends, as it is sent: its
+  // kind and the place it is about (-1: the table). For tests, which have
+  // no screen reader to hear them.
+  void SetAccessibleListener(std::function<void(QAccessible::Event, int)> listener) {
+    accessibleListener_ = std::move(listener);
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -105,6 +152,12 @@ class ClientArea : public QWidget {
 
   QRect OverlayBounds() const;
   QImage OverlayPixels(const QRect& area) const;
+  // The table pixels the marks cover, and the marks drawn on `part` (the
+  // table pixels from `origin` on).
+  QRect MarksBounds() const;
+  void PaintMarks(QImage& part, QPoint origin) const;
+  void DropPlaceInterfaces();
+  void Tell(QAccessibleEvent& event, int index);
   // Sizes the picture for the widget's size and pixel ratio now; true (and
   // the game told to redraw) when it changed or `force` is set.
   bool Relayout(bool force);
@@ -116,6 +169,10 @@ class ClientArea : public QWidget {
   ClientEvents& events_;
   TBitmap surface_;
   std::optional<Overlay> overlay_;
+  std::vector<Mark> marks_;
+  const AccessibleTableModel* model_ = nullptr;
+  std::vector<QAccessible::Id> placeIds_;
+  std::function<void(QAccessible::Event, int)> accessibleListener_;
   Gesture gesture_ = Gesture::None;
   QPointF pressAt_;      // where the left button went down (logical)
   int coveredBelow_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 
 namespace corvale {
@@ -20,6 +21,10 @@ class TPanel : public QWidget {
   void SetAlignment(Qt::Alignment alignment);
   // The outer and the inner one-pixel bevel; by default raised and none.
   void SetBevels(Bevel outer, Bevel inner);
+  // What a screen reader takes the panel for (a status bar, say); a plain
+  // area by default.
+  void SetAccessibleRole(QAccessible::Role role) { role_ = role; }
+  QAccessible::Role AccessibleRole() const { return role_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -33,6 +38,7 @@ class TPanel : public QWidget {
   Qt::Alignment alignment_ = Qt::AlignCenter;
   Bevel outer_ = Bevel::Raised;
   Bevel inner_ = Bevel::None;
+  QAccessible::Role role_ = QAccessible::Client;
 };
 
 }  // namespace corvale

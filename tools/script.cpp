@@ -1,6 +1,8 @@
 #include "tools/script.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -103,6 +105,12 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     for (char ch : rest) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
     if (characters != 1) throw std::invalid_argument("key takes one character");
     c.text = rest;
+  } else if (name == "press") {
+    c.kind = Command::Press;
+    static const char* const kKeys[] = {"Left", "Right", "Up", "Down", "Return", "Enter", "Space", "Escape"};
+    if (words.size() != 2 || std::find(std::begin(kKeys), std::end(kKeys), words[1]) == std::end(kKeys))
+      throw std::invalid_argument("press takes one of Left Right Up Down Return Enter Space Escape");
+    c.text = words[1];
   } else if (name == "answer") {
     c.kind = Command::Answer;
     c.text = rest;
@@ -112,8 +120,11 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (name == "fsync-delay") {
     c.kind = Command::FsyncDelay;
     numbers(1, 0, 60000);
-  } else if (name == "png" || name == "pictures" || name == "hold-in-save") {
-    c.kind = name == "png" ? Command::Png : name == "pictures" ? Command::Pictures : Command::HoldInSave;
+  } else if (name == "png" || name == "png-shown" || name == "pictures" || name == "hold-in-save") {
+    c.kind = name == "png"         ? Command::Png
+             : name == "png-shown" ? Command::PngShown
+             : name == "pictures"  ? Command::Pictures
+                                   : Command::HoldInSave;
     if (rest.empty()) throw std::invalid_argument(name + " takes a path");
     c.text = rest;
   } else {

@@ -128,9 +128,13 @@ class Driver {
         break;
       case Command::Dump: Dump(); break;
       case Command::Png:
-        if (!form.Client().Composed().save(QString::fromStdString(c.text), "PNG"))
+      case Command::PngShown: {
+        const QImage picture = c.kind == Command::Png ? form.Client().Composed() : form.Client().Shown();
+        if (!picture.save(QString::fromStdString(c.text), "PNG"))
           std::cerr << "corvale-trace: line " << c.line << ": cannot write " << c.text << '\n';
         break;
+      }
+      case Command::Press: Press(c.text); break;
       case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
       case Command::RedrawCheck: RedrawCheck(); break;
       case Command::FsyncDelay:
@@ -195,6 +199,25 @@ class Driver {
     QCoreApplication::sendEvent(&Client(), &move);
   }
 
+  // A key of the keyboard cursor, pressed and let go.
+  void Press(const std::string& name) {
+    static const std::pair<const char*, Qt::Key> kKeys[] = {
+        {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+        {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}, {"Escape", Qt::Key_Escape}};
+    for (const auto& [word, key] : kKeys) {
+      if (name != word) continue;
+      const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
+                           : key == Qt::Key_Enter ? QStringLiteral("\r")
+                           : key == Qt::Key_Space ? QStringLiteral(" ")
+                           : key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                   : QString();
+      QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, text);
+      QCoreApplication::sendEvent(&Client(), &press);
+      QKeyEvent release(QEvent::KeyRelease, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier, text);
+      QCoreApplication::sendEvent(&Client(), &release);
+    }
+  }
+
   void Key(const QString& character) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
     QCoreApplication::sendEvent(&Client(), &press);
@@ -237,6 +260,11 @@ class Driver {
       std::cout << "drag " << drag->x << ' ' << drag->y << '\n';
     } else {
       std::cout << "drag none\n";
+    }
+    if (const KeyboardCursor& cursor = form.Cursor(); cursor.Shown()) {
+      std::cout << "cursor " << cursor.Col() << ' ' << cursor.Row() << '\n';
+    } else {
+      std::cout << "cursor none\n";
     }
     std::cout << "reserve " << t.ReserveCount;
     for (int i = 1; i <= t.ReserveCount; ++i) std::cout << ' ' << CardText(t.Deck[i]);

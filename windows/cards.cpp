@@ -1,12 +1,15 @@
 #include "windows/cards.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 
+#include "display/names.h"
 #include "game/deal.h"
 #include "platform/application.h"
 #include "platform/color.h"
@@ -61,6 +64,10 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   if (created) created(*this);
   dispatch_.Run([this] { FormCreate(); });
   client_->setFocus();
+  // What the places are called before anything happened: told as changes
+  // from here on.
+  for (int i = 0; i < PlaceCount(); ++i) spoken_.push_back(PlaceName(i));
+  client_->SetAccessibleModel(this);
 }
 
 TForm1::~TForm1() = default;
@@ -75,7 +82,11 @@ QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* sho
                             void (TForm1::*handler)()) {
   QAction* action = menu->addAction(caption);
   if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  if (handler) connect(action, &QAction::triggered, this, [this, handler] { dispatch_.Run([&] { (this->*handler)(); }); });
+  if (handler)
+    connect(action, &QAction::triggered, this, [this, handler] {
+      dispatch_.Run([&] { (this->*handler)(); });
+      AfterEvent();
+    });
   return action;
 }
 
@@ -100,17 +111,23 @@ void TForm1::BuildStatusLine() {
   Panel1->SetAlignment(Qt::AlignRight);
   Panel1->SetCaption(QStringLiteral("Score: 0"));
 
+  Panel1->SetAccessibleRole(QAccessible::StatusBar);
+
   Label1 = new QLabel(Panel1);
   Label1->setAutoFillBackground(true);
   Label1->setPalette(palette);
   Label1->move(2, 2);
   Label1->setText(kDealToBegin);
+  // A bare number says nothing when it is heard alone: the name says what
+  // it is (the visible text stays the number).
+  Label1->setAccessibleName(QStringLiteral("Best score: none"));
   Label1->adjustSize();
 }
 
 void TForm1::SetBest(std::int32_t best) {
   best_ = best;
   Label1->setText(QString::number(best));
+  Label1->setAccessibleName(QStringLiteral("Best score: ") + Label1->text());
   Label1->adjustSize();
 }
 
@@ -201,16 +218,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::ClientClick(int x, int y) {
   dispatch_.Run([&] { FormClick(x, y); });
+  AfterEvent();
 }
 
 bool TForm1::ClientDragStart(int x, int y) {
   bool started = false;
   dispatch_.Run([&] { started = FormDragStart(x, y); });
+  AfterEvent();
   return started;
 }
 
 void TForm1::ClientDragEnd(int x, int y, bool outside) {
   dispatch_.Run([&] { FormDragEnd(x, y, outside); });
+  AfterEvent();
 }
 
 void TForm1::ClientMouseMove(int x, int y) {
@@ -219,18 +239,31 @@ void TForm1::ClientMouseMove(int x, int y) {
 
 void TForm1::ClientKey(QChar character) {
   dispatch_.Run([&] { FormKeyPress(character); });
+  AfterEvent();
+}
+
+void TForm1::ClientCursorKey(Qt::Key key, bool repeat) {
+  dispatch_.Run([&] { FormKeyDown(key, repeat); });
+  AfterEvent();
 }
 
 void TForm1::ClientResize() {
   Panel1->setGeometry(0, client_->height() - kPanelHeight, client_->width(), kPanelHeight);
   dispatch_.Run([this] { FormResize(); });
+  UpdateMarks();
 }
 
 // (X, Y) is where the click was made in the client area: the position the
 // window system gave the button's release, not the pointer's position now,
 // and never measured from the window's outer frame, whose size differs from
 // one desktop to the next.
-void TForm1::FormClick(int X, int Y) { ClickOn(HitTest(X, Y, ClientWidth(), table_.ReserveCount)); }
+void TForm1::FormClick(int X, int Y) {
+  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  // A mouse click hides the keyboard cursor; it shows next on this place.
+  cursor_.NoteClick(place.Col, place.Row);
+  cursor_.Hide();
+  ClickOn(place);
+}
 
 void TForm1::ClickOn(Place place) {
   // The drag rectangle goes at every click.
@@ -247,6 +280,7 @@ void TForm1::DropHeldHand() {
 bool TForm1::FormDragStart(int X, int Y) {
   const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
   if (!PicksUp(table_, hand_, place.Col, place.Row)) return false;
+  cursor_.Hide();
   ClickOn(place);
   dragSource_ = Place{hand_.SrcCol, hand_.SrcRow};
   return hand_.Dragging;
@@ -254,6 +288,8 @@ bool TForm1::FormDragStart(int X, int Y) {
 
 void TForm1::FormDragEnd(int X, int Y, bool Outside) {
   const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  cursor_.NoteClick(place.Col, place.Row);
+  cursor_.Hide();
   // Back where it started, the hand is only dropped: no court cell charges
   // for a drag that came back (a second click on the source does charge).
   ClickOn(place == dragSource_ ? Place{} : place);
@@ -264,6 +300,127 @@ void TForm1::FormMouseMove(int X, int Y) {
 }
 
 void TForm1::FormKeyPress(QChar Key) { PressKey(table_, Key.unicode(), *this); }
+
+void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
+  if (Key == Qt::Key_Escape) {
+    if (hand_.Dragging) DropHeldHand();
+    return;
+  }
+  const bool click = Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space;
+  if (click && Repeat) return;  // a held key acts once
+  if (!cursor_.Shown()) {
+    cursor_.Show(table_.ReserveCount);
+    return;
+  }
+  if (click) {
+    // The same road as a mouse click that hits the cursor's place.
+    ClickOn(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
+    return;
+  }
+  using Arrow = KeyboardCursor::Arrow;
+  const Arrow arrow = Key == Qt::Key_Left ? Arrow::Left : Key == Qt::Key_Right ? Arrow::Right
+                      : Key == Qt::Key_Up ? Arrow::Up : Arrow::Down;
+  cursor_.Move(arrow, table_.ReserveCount);
+}
+
+// ---- the keyboard cursor, its marks, and screen readers ------------------------------
+
+namespace {
+
+// The fourteen grid places in reading order.
+constexpr Place kGridOrder[] = {{1, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3},
+                                {2, 3}, {3, 3}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
+constexpr int kGridPlaces = static_cast<int>(std::size(kGridOrder));
+
+Rect Union(const Rect& a, const Rect& b) {
+  if (a.left >= a.right || a.top >= a.bottom) return b;
+  if (b.left >= b.right || b.top >= b.bottom) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+Place TForm1::PlaceAt(int index) {
+  if (index < kGridPlaces) return kGridOrder[index];
+  return Place{static_cast<std::int16_t>(kReserveColumn), static_cast<std::int16_t>(index - kGridPlaces + 1)};
+}
+
+int TForm1::IndexOf(Place place) {
+  if (place.Col == kReserveColumn) return place.Row >= 1 ? kGridPlaces + place.Row - 1 : -1;
+  for (int i = 0; i < kGridPlaces; ++i)
+    if (kGridOrder[i] == place) return i;
+  return -1;
+}
+
+Rect TForm1::MarkRect(Place place) const {
+  const int width = client_->ClientWidth();
+  if (place.Col == kReserveColumn) {
+    const Point at = ReservePosition(width, place.Row);
+    const int height = place.Row == table_.ReserveCount ? kCardHeight : kReserveStep;
+    return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + height)};
+  }
+  return Union(EmptyPlaceRect(width, place.Col, place.Row), drawing_.PlaceBounds(place.Col, place.Row));
+}
+
+int TForm1::PlaceCount() const { return kGridPlaces + table_.ReserveCount; }
+
+QString TForm1::PlaceName(int index) const {
+  const Place p = PlaceAt(index);
+  return QString::fromStdString(corvale::PlaceName(table_, hand_, p.Col, p.Row, best_.has_value()));
+}
+
+QRect TForm1::PlaceRect(int index) const {
+  const Rect r = MarkRect(PlaceAt(index));
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+int TForm1::FocusedPlace() const {
+  if (!cursor_.Shown()) return -1;
+  return IndexOf(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
+}
+
+int TForm1::SelectedPlace() const { return hand_.Dragging ? IndexOf(Place{hand_.SrcCol, hand_.SrcRow}) : -1; }
+
+void TForm1::AfterEvent() {
+  cursor_.Follow(table_.ReserveCount);
+  UpdateMarks();
+  Announce();
+}
+
+void TForm1::UpdateMarks() {
+  std::vector<ClientArea::Mark> marks;
+  // Only for a player of the keyboard: with the mouse alone the table looks
+  // as it always has.
+  if (cursor_.Shown()) {
+    marks.push_back({MarkRect(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())}),
+                     ClientArea::Mark::Style::Cursor});
+    if (hand_.Dragging) marks.push_back({MarkRect(Place{hand_.SrcCol, hand_.SrcRow}), ClientArea::Mark::Style::Held});
+  }
+  client_->SetMarks(std::move(marks));
+}
+
+void TForm1::Announce() {
+  std::vector<QString> names;
+  names.reserve(static_cast<std::size_t>(PlaceCount()));
+  for (int i = 0; i < PlaceCount(); ++i) names.push_back(PlaceName(i));
+  const int before = static_cast<int>(spoken_.size()), now = static_cast<int>(names.size());
+  // Reserve cards that went or came first, then the names that changed.
+  if (before != now) client_->AccessiblePlacesChanged(spoken_, now);
+  for (int i = 0; i < std::min(before, now); ++i)
+    if (names[static_cast<std::size_t>(i)] != spoken_[static_cast<std::size_t>(i)]) client_->AccessibleNameChanged(i);
+  spoken_ = std::move(names);
+  const int selected = SelectedPlace();
+  if (selected != spokenSelected_) {
+    if (spokenSelected_ >= 0 && spokenSelected_ < now) client_->AccessibleSelectionChanged(spokenSelected_, false);
+    if (selected >= 0) client_->AccessibleSelectionChanged(selected, true);
+    spokenSelected_ = selected;
+  }
+  const int focused = FocusedPlace();
+  if (focused != spokenFocus_) {
+    spokenFocus_ = focused;
+    client_->AccessibleFocusChanged();
+  }
+}
 
 void TForm1::FormResize() { ArenaUpdate(); }
 

@@ -3,17 +3,20 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 
 #include "display/drawing.h"
 #include "display/geometry.h"
+#include "game/cursor.h"
 #include "game/moves.h"
 #include "game/random.h"
 #include "platform/client_area.h"
 #include "platform/dialogs.h"
 #include "platform/dispatch.h"
 #include "platform/panel.h"
+#include "platform/table_accessible.h"
 #include "scores/datafiles.h"
 #include "scores/highscores.h"
 
@@ -31,7 +34,11 @@ class TForm2;
 // all the game's state: the table, the hand, the high-score table and the
 // card-back path. Every window event and menu command runs its handler
 // through the dispatch point, which reports the platform's errors.
-class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, private GameWindow {
+class TForm1 : public QMainWindow,
+               private ClientEvents,
+               private DrawingTarget,
+               private GameWindow,
+               private AccessibleTableModel {
   Q_OBJECT
 
  public:
@@ -57,6 +64,11 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   void FormDragEnd(int X, int Y, bool Outside);
   void FormMouseMove(int X, int Y);
   void FormKeyPress(QChar Key);
+  // The keys of the keyboard cursor: the arrows move it, Return, Enter and
+  // Space click its place (a held key once), Escape drops a held hand.
+  // While the cursor is hidden, an arrow, Return, Enter or Space only
+  // shows it.
+  void FormKeyDown(Qt::Key Key, bool Repeat);
   void FormResize();
   void Deal1Click();
   void Deck1Click();
@@ -87,6 +99,11 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   // The drag rectangle's centre while it is shown.
   std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
+  const KeyboardCursor& Cursor() const { return cursor_; }
+  // The places in the order a screen reader reads them: the grid row by
+  // row, left to right (the no places left out), then the reserve cards.
+  static Place PlaceAt(int index);
+  static int IndexOf(Place place);
   QString ScoreCaption() const;
   QString BestCaption() const;
 
@@ -118,7 +135,26 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   // ending a drag that holds it.
   void DropHeldHand();
 
+  // After every event: the cursor follows the reserve, the marks show
+  // where the cursor and the held hand's source are, and screen readers
+  // hear what changed.
+  void AfterEvent();
+  void UpdateMarks();
+  void Announce();
+  // The table pixels a mark of the place lies around (and its accessible
+  // rectangle): a grid place's empty frame grown over every card drawn
+  // there; a reserve card's visible strip, the whole card for the last.
+  Rect MarkRect(Place place) const;
+
+  // AccessibleTableModel
+  int PlaceCount() const override;
+  QString PlaceName(int index) const override;
+  QRect PlaceRect(int index) const override;
+  int FocusedPlace() const override;
+  int SelectedPlace() const override;
+
   // ClientEvents
+  void ClientCursorKey(Qt::Key key, bool repeat) override;
   bool ClientDragStart(int x, int y) override;
   void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
@@ -156,6 +192,12 @@ class TForm1 : public QMainWindow, private ClientEvents, private DrawingTarget, 
   int failedCloses_ = 0;
   // Where the hand of the drag under way came from.
   Place dragSource_;
+  KeyboardCursor cursor_;
+  // What screen readers were last told: every place's name, the focus (-1
+  // the table) and the held hand's source (-1 none).
+  std::vector<QString> spoken_;
+  int spokenFocus_ = -1;
+  int spokenSelected_ = -1;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;
