@@ -50,7 +50,8 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   client_ = new ClientArea(*this, this);
   client_->setAccessibleName(QStringLiteral("Card table"));
   client_->setAccessibleDescription(QStringLiteral(
-      "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down."));
+      "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down. "
+      "Or use the arrow keys to go from place to place and Return to click the place; Escape drops a card."));
   client_->Canvas().Brush.Color = clGreen;  // the form's colour
   setCentralWidget(client_);
   BuildMenu();
@@ -103,7 +104,9 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::BuildStatusLine() {
-  Panel1 = new TPanel(client_);
+  // A child of the window, not of the table, lying over the table's bottom
+  // edge: so that a screen reader finds it beside the table's places.
+  Panel1 = new TPanel(this);
   QPalette palette = Panel1->palette();
   palette.setColor(QPalette::Window, Qt::white);
   palette.setColor(QPalette::WindowText, Qt::black);
@@ -248,7 +251,9 @@ void TForm1::ClientCursorKey(Qt::Key key, bool repeat) {
 }
 
 void TForm1::ClientResize() {
-  Panel1->setGeometry(0, client_->height() - kPanelHeight, client_->width(), kPanelHeight);
+  const QPoint origin = client_->geometry().topLeft();
+  Panel1->setGeometry(origin.x(), origin.y() + client_->height() - kPanelHeight, client_->width(), kPanelHeight);
+  Panel1->raise();
   dispatch_.Run([this] { FormResize(); });
   UpdateMarks();
 }

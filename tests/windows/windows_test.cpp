@@ -35,7 +35,7 @@ class WindowsTest : public QObject {
     QCOMPARE(form.BestCaption(), QStringLiteral("Deal to begin."));
     QCOMPARE(form.ScoreCaption(), QStringLiteral("Score: 0"));
     QCOMPARE(form.Label1->pos(), QPoint(2, 2));
-    QCOMPARE(form.Panel1->geometry(), QRect(0, 480 - 21, 640, 21));
+    QCOMPARE(form.Panel1->geometry().translated(-form.Client().pos()), QRect(0, 480 - 21, 640, 21));
 
     QCOMPARE(form.Game1->title(), QStringLiteral("&Game"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));

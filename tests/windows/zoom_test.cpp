@@ -66,7 +66,7 @@ QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bot
 
 // The device row where the status line starts.
 int TableBottom(ProgramFixture& f) {
-  return static_cast<int>(std::floor(f.form().Panel1->y() * f.client().devicePixelRatioF()));
+  return static_cast<int>(std::floor((f.form().Panel1->y() - f.client().y()) * f.client().devicePixelRatioF()));
 }
 
 }  // namespace
