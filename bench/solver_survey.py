@@ -21,7 +21,7 @@ import os
 import subprocess
 import sys
 
-TARGETS = {"median ms": 1.0, "p99 ms": 100.0, "worst ms": 2000.0, "peak MB": 64.0}
+TARGETS = {"median ms": 0.1, "p99 ms": 50.0, "worst ms": 1000.0, "peak MB": 64.0}
 
 
 def parse(lines):

@@ -21,6 +21,8 @@ constexpr std::int8_t kClub = 3;
 constexpr std::int8_t kDiamond = 4;
 constexpr std::int8_t kAce = 1;
 constexpr std::int8_t kTen = 10;
+constexpr std::int8_t kJack = 11;
+constexpr std::int8_t kQueen = 12;
 constexpr std::int8_t kKing = 13;
 
 // A fixed array indexed First..Last, so that the table reads as the game

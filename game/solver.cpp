@@ -2,653 +2,690 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
+#include <cassert>
 
 #include "game/moves.h"
+#include "game/state_table.h"
 
 namespace corvale {
 namespace {
 
-// Why the search is exact
-// -----------------------
+// How the search works, and why it is exact
+// -----------------------------------------
 // The table is searched depth first over whole states, knowing every card.
 // Turning a stack's face-down top card is free and never hurts (the card
 // stays where it is, and only then can it be picked up), so a stack's top
 // card counts as available and turns are left to whoever plays the line.
 // The score plays no part in the win.
 //
-// Each pruning below keeps the answer exact: whenever a winning line exists
-// from a state, one exists that the pruned search also tries.
+// A *unit* is what one pick-up takes: a reserve card, a stack's top card
+// (one of its deal, or a Jack, Queen or King put on it once it was empty),
+// or a whole run of a build pile or court cell. Units are never split: a
+// run only grows, by a unit put on its top or by being put on another run.
+// A card can be picked up ("reached") when it is the lowest card of a unit;
+// a stack card under another is not.
 //
-// Transpositions: a state searched once, to the end, without a win has no
-// winning line, whatever line led to it again.
+// States. Which build pile, court cell or emptied stack holds what does not
+// matter: places of one kind are interchangeable (each takes and gives by
+// the same rules), so a state holds, per suit, the cards lying in runs, the
+// lowest card of each run and whether that run lies on a court cell; the
+// Jacks, Queens and Kings put on emptied stacks; the reserve cards still
+// there; each stack's depth (its deal cards gone); and the suits completed.
+// Its key needs no sorting, and a move to "an empty build pile" is one
+// move, not one for each empty pile.
 //
-// Canonical keys: two build piles holding swapped runs allow the same moves
-// with the two piles' names swapped, so one is winnable exactly when the
-// other is; likewise the two court cells, and the stacks that hold no card
-// of their own deal any more (empty, or holding one card put there), which
-// differ only in which of them holds which card.
+// The goal (earlyGoal). Once no stack holds more than one card, the rest is
+// always won. Every card of a suit not yet completed then lies in a unit:
+// in the reserve, alone on a stack, or in a run. Runs only join on their
+// lowest card, so the card above a run's top is always the lowest card of
+// another unit: it can be put on that run. So:
+//   - A build pile whose run starts with an Ace is completed: its next card
+//     is put on it again and again up to the King, and the pile is empty.
+//   - Else with an empty build pile, the Ace of a suit not completed (in the
+//     reserve, or alone on a stack) goes there, and the same follows.
+//   - Else all six build piles hold runs, none from an Ace. Six runs of four
+//     suits: two are of one suit; take two with no third of that suit on a
+//     build pile between them. Every card between the lower one's top and
+//     the higher one's lowest card lies in the reserve, alone on a stack or
+//     in a court cell's run (wholly between them, as runs do not overlap),
+//     so they are put on the lower run in order, and then the higher run:
+//     a build pile is free.
+// Suit by suit the table empties. Finish() plays this out, so that a line
+// always ends with the win. A win leaves no stack with a card, so every
+// winning line passes such a state: stopping there decides the same.
 //
-// Useless moves: a whole build run to an empty build pile, a court run to
-// the other, empty court cell, and the single card of a stack to an empty
-// stack each give a state that equals the one they leave under the swaps
-// above (a stack holding only its last card of the deal plays exactly like
-// an emptied stack holding that card): nothing is gained by them.
+// Transpositions: a state searched to the end without a win has no winning
+// line, whatever line led to it again.
 //
-// Safe joins: let a build pile hold the run b..c-1 of a suit, b a 10 or
-// below. That run can leave its pile only by being completed (court cells
-// and stacks take only Jacks, Queens and Kings at the bottom of a hand), and
-// the win needs the pile empty, so in every winning line the hand that
-// starts with c (the card c alone, or the run c..y that holds it) goes onto
-// c-1 at some point. Doing it at once loses nothing: every later move of
-// the run b..c-1 can be made with b..y instead (the targets look only at the
-// hand's lowest card, and b..c-1 was never a single Jack or Queen, which
-// alone could go to an empty stack), every later move of c..y itself is then
-// not needed, every card that would have gone onto y still can, and the
-// place c..y stood on is free sooner. So the join is made without trying
-// the alternatives.
+// Forced joins (forcedJoins). Let a run V end with the card c-1, and let c
+// be the lowest card of a unit U. If V's lowest card is a 10 or below, V
+// can only leave the build piles (court cells and stacks take only Jacks,
+// Queens and Kings at the bottom of a hand) by being completed, and the
+// win needs its pile empty: every winning line puts U (or the unit holding
+// c by then) on the unit holding c-1 at some point. If V is Jack to Queen,
+// the King may go elsewhere in a winning line, or nowhere. Either way,
+// putting U on V at once loses nothing. Take the winning line and leave out
+// that put-down and every move of U before it: every move of V can be made
+// with V and U together (a target looks only at a hand's lowest card, and
+// V is no lone Jack or Queen, which alone could go to an empty stack), a
+// unit put on U's top goes on the same top, nothing but U goes on c-1,
+// nothing goes on a King, the places U stood on are free sooner (only more
+// is allowed), a stack U left shows its next card sooner, and U's own
+// moves after it (a King from an empty court cell or stack to elsewhere)
+// are not needed. The line is shorter and wins. A lone Jack or Queen is
+// left out: alone it may still need to go to an emptied stack.
 //
-// The reserve waits: a reserve card can be picked up at any time and is
-// never needed elsewhere to free anything, so putting it on an empty place
-// (where nothing lies under it) helps only as a base for the next card of
-// its suit. Postponing that put-down until the next card of its suit that
-// is not itself in the reserve can be played onto it (any cards between
-// wait in the reserve too) keeps every winning line: the place stays empty
-// meanwhile, which only allows more. On an empty stack a card can never get
-// another card onto it, so a reserve card never goes there.
+// The reserve (reserveRules). A reserve card can be picked up at any time
+// and is never in anybody's way, so one kept there can do all a card put
+// down can do later. Putting it down is of use only where a unit then goes
+// on it that could not go elsewhere:
+//   - Any card but an Ace on an empty place: the unit that would go on it
+//     can go to that empty place itself (an empty build pile takes
+//     anything; an empty court cell takes the Queen or King that would go
+//     on a Jack or Queen), and the reserve card can be put under it later
+//     by putting it on its own lower neighbour first. A stack takes no card
+//     on another. So never.
+//   - An Ace on an empty build pile: nothing can go under an Ace, so this
+//     may be needed. But not before the next card of its suit that is not
+//     in the reserve (the cards between follow from the reserve by the
+//     forced joins) can be picked up: until then the pile stays empty,
+//     which only allows more. A suit that lies whole in the reserve needs
+//     no pile at all.
+//   - Onto a run it continues: the forced joins do it where they apply.
+//     A King onto a lone Queen, never: the Queen alone can go wherever the
+//     Queen and King could, and to an emptied stack too. A Queen onto a
+//     lone Jack likewise, but for the King that would then go on it: so
+//     only once the King can be picked up outside the reserve.
+//
+// Useless moves (skipUselessMoves): a whole build run to an empty build
+// pile, a court run to the other, empty court cell, and a stack's only
+// card to an empty stack (a stack holding only its last card of the deal
+// plays exactly like an emptied stack holding that card) each give a state
+// equal to the one they leave under the swaps above.
+//
+// Every pruning keeps a winning line that uses only the moves it tries,
+// and none longer, so the search over what is left, with transpositions,
+// finds a win whenever one exists.
+//
+// Order. Each child is made with its forced joins, and the children are
+// tried with the most stack cards gone first: wins are found in few states.
 
 constexpr int kStacks = 6;
-constexpr int kBuilds = 6;
-constexpr int kCourts = 2;
-constexpr std::int8_t kJack = 11;
-constexpr std::int8_t kKing = 13;
+constexpr int kBuildPiles = 6;
+constexpr int kCourtCells = 2;
+constexpr std::uint16_t kAllRanks = 0x1FFF;
 
 constexpr SolverPlace kStackPlace[kStacks] = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 3}, {3, 4}};
-constexpr SolverPlace kBuildPlace[kBuilds] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}, {4, 3}, {4, 4}};
-constexpr SolverPlace kCourtPlace[kCourts] = {{1, 1}, {4, 1}};
+constexpr SolverPlace kBuildPlace[kBuildPiles] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}, {4, 3}, {4, 4}};
+constexpr SolverPlace kCourtPlace[kCourtCells] = {{1, 1}, {4, 1}};
 
-// A run of one suit from base to top; suit 0 for an empty place.
-struct Run {
-  std::int8_t suit = 0;
-  std::int8_t base = 0;
-  std::int8_t top = 0;
-  bool Empty() const { return suit == 0; }
-  bool Single() const { return base == top; }
-};
+constexpr std::uint16_t Bit(int rank) { return static_cast<std::uint16_t>(1u << (rank - 1)); }
+constexpr bool Has(std::uint16_t mask, int rank) { return (mask >> (rank - 1)) & 1u; }
+// Ranks from..to.
+constexpr std::uint16_t Span(int from, int to) {
+  return static_cast<std::uint16_t>(((1u << to) - 1) & ~((1u << (from - 1)) - 1));
+}
+constexpr int CardIndex(int suit, int rank) { return (suit - 1) * 13 + (rank - 1); }  // 0..51
 
 struct State {
-  std::array<std::int8_t, kStacks> depth{};  // cards gone from each stack: 0 to 6
-  std::array<TCard, kStacks> last{};         // what a stack at depth 5 holds
-  std::array<bool, kStacks> placed{};        // ... when it was put there
-  std::uint16_t reserve = 0;                 // the reserve cards still there
-  std::array<Run, kBuilds> build{};
-  std::array<Run, kCourts> court{};
+  std::array<std::uint16_t, 4> run{};     // per suit: the cards lying in runs
+  std::array<std::uint16_t, 4> base{};    // ... the lowest card of each run
+  std::array<std::uint16_t, 4> court{};   // ... those bases whose run lies on a court cell
+  std::array<std::uint16_t, 4> placed{};  // Jacks, Queens and Kings put on emptied stacks
+  std::uint16_t reserve = 0;              // the reserve cards still there, by position at the start
+  std::array<std::uint8_t, kStacks> depth{};  // deal cards gone from each stack: 0 to 6
+  std::uint8_t done = 0;                  // suits completed
+
+  friend bool operator==(const State&, const State&) = default;
 };
 
-enum class Kind : std::uint8_t { Reserve, Stack, Build, Court };
+enum class From : std::uint8_t { None, Reserve, Stack, Placed, Build, Court };
+enum class To : std::uint8_t { EmptyBuild, EmptyCourt, EmptyStack, Onto };
 
+// A move of the unit whose lowest card is (suit, rank). Onto: the run that
+// ends with the card below it.
 struct Move {
-  Kind fromKind;
-  std::uint8_t from;
-  Kind toKind;
-  std::uint8_t to;
-};
-
-struct Key {
-  std::uint64_t a = 0, b = 0;
-  friend bool operator==(const Key&, const Key&) = default;
-};
-
-// Packs fields of a few bits each into 128 bits.
-class KeyWriter {
- public:
-  void Put(std::uint64_t value, int bits) {
-    if (at_ + bits <= 64) {
-      key_.a |= value << at_;
-    } else if (at_ >= 64) {
-      key_.b |= value << (at_ - 64);
-    } else {
-      key_.a |= value << at_;
-      key_.b |= value >> (64 - at_);
-    }
-    at_ += bits;
-  }
-  Key Done() const { return key_; }
-
- private:
-  Key key_;
-  int at_ = 0;
-};
-
-// A set of keys: open addressing, linear probing, grown at three quarters
-// full (16 bytes a key and one for its slot's flag, so a million states
-// take about 22 MB).
-class KeySet {
- public:
-  KeySet() { Resize(1u << 12); }
-
-  // False when the key was there already.
-  bool Insert(const Key& key) {
-    if (4 * (count_ + 1) > 3 * slots_.size()) Resize(slots_.size() * 2);
-    return Place(key);
-  }
-  // Removes a key (linear probing's backward shift: the keys after it in
-  // its cluster move up where they may).
-  void Erase(const Key& key) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = Hash(key) & mask;
-    while (used_[i] && !(slots_[i] == key)) i = (i + 1) & mask;
-    if (!used_[i]) return;
-    used_[i] = 0;
-    --count_;
-    for (std::size_t j = (i + 1) & mask; used_[j]; j = (j + 1) & mask) {
-      const std::size_t home = Hash(slots_[j]) & mask;
-      // The key at j may move to i unless its home lies cyclically in (i, j].
-      const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-      if (stays) continue;
-      slots_[i] = slots_[j];
-      used_[i] = 1;
-      used_[j] = 0;
-      i = j;
-    }
-  }
-  std::size_t Bytes() const { return slots_.size() * (sizeof(Key) + 1); }
-
- private:
-  static std::size_t Hash(const Key& k) {
-    std::uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
-    return static_cast<std::size_t>(h);
-  }
-  bool Place(const Key& key) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-      if (!used_[i]) {
-        used_[i] = 1;
-        slots_[i] = key;
-        ++count_;
-        return true;
-      }
-      if (slots_[i] == key) return false;
-    }
-  }
-  void Resize(std::size_t size) {
-    std::vector<Key> oldSlots(size, Key{});
-    std::vector<std::uint8_t> oldUsed(size, 0);
-    oldSlots.swap(slots_);
-    oldUsed.swap(used_);
-    count_ = 0;
-    for (std::size_t i = 0; i < oldSlots.size(); ++i)
-      if (oldUsed[i]) Place(oldSlots[i]);
-  }
-
-  std::vector<Key> slots_;
-  std::vector<std::uint8_t> used_;
-  std::size_t count_ = 0;
-};
-
-int CourtCode(const Run& r) {
-  if (r.Empty()) return 0;
-  // (J,J) (J,Q) (J,K) (Q,Q) (Q,K) (K,K): six runs a suit.
-  static constexpr int kFirst[] = {0, 3, 5};
-  const int index = kFirst[r.base - kJack] + (r.top - r.base);
-  return 1 + (r.suit - 1) * 6 + index;
-}
-
-int BuildCode(const Run& r) { return r.Empty() ? 0 : ((r.suit - 1) << 8 | r.base << 4 | r.top); }
-
-// 1 to 52 for a card; 0 for no card.
-int CardIndex(TCard c) { return c.Suit < 1 || c.Suit > 4 || c.Rank < 1 || c.Rank > 13 ? 0 : (c.Suit - 1) * 13 + c.Rank; }
-
-int JackOrHigherIndex(TCard c) { return (c.Suit - 1) * 3 + (c.Rank - kJack); }
-
-class Solver {
- public:
-  Solver(const TableState& table, const SolverOptions& options) : options_(options) {
-    reserveCount_ = std::min<int>(table.ReserveCount, kFullReserve);
-    reserveIndexOf_.fill(-1);
-    for (int i = 0; i < reserveCount_; ++i) {
-      reserveCards_[i] = table.Deck[i + 1];
-      reserveIndexOf_[static_cast<std::size_t>(CardIndex(reserveCards_[i]))] = i;
-      start_.reserve = static_cast<std::uint16_t>(start_.reserve | (1u << i));
-    }
-    for (int s = 0; s < kStacks; ++s) {
-      const TPile& pile = table.At(kStackPlace[s].col, kStackPlace[s].row);
-      for (int k = 0; k < 6; ++k) stackCards_[s][k] = pile.Cards[k + 1];
-      if (pile.Empty || pile.TopIndex < 1 || pile.TopIndex > 6) {
-        start_.depth[s] = 6;
-      } else {
-        start_.depth[s] = static_cast<std::int8_t>(pile.TopIndex - 1);
-        start_.last[s] = pile.Cards[6];
-      }
-    }
-    for (int j = 0; j < kBuilds; ++j) start_.build[j] = RunOf(table.At(kBuildPlace[j].col, kBuildPlace[j].row));
-    for (int k = 0; k < kCourts; ++k) start_.court[k] = RunOf(table.At(kCourtPlace[k].col, kCourtPlace[k].row));
-  }
-
-  SolveResult Decide() {
-    State s = start_;
-    if (options_.safeMoves) JoinSafely(s);
-    SolveResult result;
-    result.winnable = Search(s);
-    result.states = states_;
-    if (result.winnable) result.line = std::move(line_);
-    return result;
-  }
-
- private:
-  static Run RunOf(const TPile& pile) {
-    if (pile.Empty) return {};
-    return Run{pile.Base.Suit, pile.Base.Rank, pile.Top.Rank};
-  }
-
-  TCard StackTop(const State& s, int stack) const {
-    const int d = s.depth[stack];
-    if (d >= 6) return {};
-    return d == 5 ? s.last[stack] : stackCards_[stack][d];
-  }
-
-  // The hand a source gives, as a run; empty when there is none.
-  Run Hand(const State& s, Kind kind, int index) const {
-    switch (kind) {
-      case Kind::Reserve: {
-        if (!(s.reserve >> index & 1u)) return {};
-        const TCard c = reserveCards_[index];
-        return Run{c.Suit, c.Rank, c.Rank};
-      }
-      case Kind::Stack: {
-        const TCard c = StackTop(s, index);
-        if (c.Suit == 0) return {};
-        return Run{c.Suit, c.Rank, c.Rank};
-      }
-      case Kind::Build: return s.build[index];
-      case Kind::Court: return s.court[index];
-    }
-    return {};
-  }
-
-  static bool Continues(const Run& pile, const Run& hand) {
-    return pile.suit == hand.suit && hand.base == pile.top + 1;
-  }
-
-  bool Accepts(const State& s, Kind kind, int index, const Run& hand) const {
-    switch (kind) {
-      case Kind::Build: return s.build[index].Empty() || Continues(s.build[index], hand);
-      case Kind::Court:
-        return hand.base >= kJack && (s.court[index].Empty() || Continues(s.court[index], hand));
-      case Kind::Stack: return s.depth[index] == 6 && hand.Single() && hand.base >= kJack;
-      case Kind::Reserve: return false;
-    }
-    return false;
-  }
-
-  void Apply(State& s, const Move& m) const {
-    const Run hand = Hand(s, m.fromKind, m.from);
-    switch (m.fromKind) {
-      case Kind::Reserve: s.reserve = static_cast<std::uint16_t>(s.reserve & ~(1u << m.from)); break;
-      case Kind::Stack:
-        if (++s.depth[m.from] == 6) s.placed[m.from] = false;
-        break;
-      case Kind::Build: s.build[m.from] = {}; break;
-      case Kind::Court: s.court[m.from] = {}; break;
-    }
-    switch (m.toKind) {
-      case Kind::Build: {
-        Run& pile = s.build[m.to];
-        if (pile.Empty()) {
-          pile = hand;
-        } else {
-          pile.top = hand.top;
-          if (pile.base == 1 && pile.top == kKing) pile = {};  // complete: it leaves the table
-        }
-        break;
-      }
-      case Kind::Court: {
-        Run& cell = s.court[m.to];
-        if (cell.Empty()) {
-          cell = hand;
-        } else {
-          cell.top = hand.top;
-        }
-        break;
-      }
-      case Kind::Stack:
-        s.depth[m.to] = 5;
-        s.last[m.to] = TCard{hand.suit, hand.base};
-        s.placed[m.to] = true;
-        break;
-      case Kind::Reserve: break;
-    }
-  }
-
-  // The position a reserve card has now: 1 for the first still there.
-  int ReservePosition(const State& s, int index) const {
-    int position = 1;
-    for (int i = 0; i < index; ++i) position += (s.reserve >> i) & 1u;
-    return position;
-  }
-
-  SolverPlace PlaceOf(const State& s, Kind kind, int index) const {
-    switch (kind) {
-      case Kind::Reserve: return SolverPlace{kReserveColumn, static_cast<std::int16_t>(ReservePosition(s, index))};
-      case Kind::Stack: return kStackPlace[index];
-      case Kind::Build: return kBuildPlace[index];
-      case Kind::Court: return kCourtPlace[index];
-    }
-    return {};
-  }
-
-  // Makes the move and writes it into the line.
-  void Play(State& s, const Move& m) {
-    line_.push_back(SolverMove{PlaceOf(s, m.fromKind, m.from), PlaceOf(s, m.toKind, m.to)});
-    Apply(s, m);
-  }
-
-  // A Jack, Queen or King on a build pile goes to an empty court cell, a
-  // King alone on a build pile or court cell to an empty stack: each is a
-  // better place for it (see the top of the file).
-  bool MoveToBetterPlace(State& s) {
-    int emptyCourt = -1, emptyStack = -1;
-    for (int k = 0; k < kCourts; ++k)
-      if (s.court[k].Empty()) emptyCourt = k;
-    for (int k = 0; k < kStacks; ++k)
-      if (s.depth[k] == 6) emptyStack = k;
-    for (int j = 0; j < kBuilds; ++j) {
-      const Run r = s.build[j];
-      if (r.Empty() || r.base < kJack) continue;
-      if (r.Single() && r.base == kKing && emptyStack >= 0) {
-        Play(s, Move{Kind::Build, static_cast<std::uint8_t>(j), Kind::Stack, static_cast<std::uint8_t>(emptyStack)});
-        return true;
-      }
-      if (emptyCourt >= 0) {
-        Play(s, Move{Kind::Build, static_cast<std::uint8_t>(j), Kind::Court, static_cast<std::uint8_t>(emptyCourt)});
-        return true;
-      }
-    }
-    for (int k = 0; k < kCourts && emptyStack >= 0; ++k) {
-      const Run r = s.court[k];
-      if (!r.Empty() && r.Single() && r.base == kKing) {
-        Play(s, Move{Kind::Court, static_cast<std::uint8_t>(k), Kind::Stack, static_cast<std::uint8_t>(emptyStack)});
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Where the hand whose lowest card is c lies now, if it is one.
-  bool FindHand(const State& s, TCard c, Kind& kind, int& index) const {
-    const int r = reserveIndexOf_[static_cast<std::size_t>(CardIndex(c))];
-    if (r >= 0 && (s.reserve >> r & 1u)) {
-      kind = Kind::Reserve;
-      index = r;
-      return true;
-    }
-    for (int k = 0; k < kStacks; ++k) {
-      if (StackTop(s, k) == c) {
-        kind = Kind::Stack;
-        index = k;
-        return true;
-      }
-    }
-    for (int j = 0; j < kBuilds; ++j) {
-      if (s.build[j].suit == c.Suit && s.build[j].base == c.Rank) {
-        kind = Kind::Build;
-        index = j;
-        return true;
-      }
-    }
-    for (int k = 0; k < kCourts; ++k) {
-      if (s.court[k].suit == c.Suit && s.court[k].base == c.Rank) {
-        kind = Kind::Court;
-        index = k;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // The safe moves, until none is left (see the top of the file).
-  void JoinSafely(State& s) {
-    for (bool moved = true; moved;) {
-      moved = MoveToBetterPlace(s);
-      for (int j = 0; j < kBuilds && !moved; ++j) {
-        const Run pile = s.build[j];
-        if (pile.Empty() || pile.base > 10 || pile.top == kKing) continue;
-        Kind kind;
-        int index;
-        if (FindHand(s, TCard{pile.suit, static_cast<std::int8_t>(pile.top + 1)}, kind, index)) {
-          Play(s, Move{kind, static_cast<std::uint8_t>(index), Kind::Build, static_cast<std::uint8_t>(j)});
-          moved = true;
-        }
-      }
-    }
-  }
-
-  bool InReserve(const State& s, TCard c) const {
-    const int r = reserveIndexOf_[static_cast<std::size_t>(CardIndex(c))];
-    return r >= 0 && (s.reserve >> r & 1u);
-  }
-
-  // A reserve card may go to an empty build pile or court cell once the
-  // next card of its suit outside the reserve can be played onto it.
-  bool ReserveCardMayLeave(const State& s, const Run& card) const {
-    for (std::int8_t rank = static_cast<std::int8_t>(card.base + 1); rank <= kKing; ++rank) {
-      const TCard next{card.suit, rank};
-      if (InReserve(s, next)) continue;
-      // Playable now: the lowest card of a hand outside the reserve.
-      Kind kind;
-      int index;
-      return FindHand(s, next, kind, index);
-    }
-    return false;
-  }
-
-  bool Useless(const State& s, const Move& m) const {
-    if (m.fromKind == Kind::Build && m.toKind == Kind::Build && s.build[m.to].Empty()) return true;
-    if (m.fromKind == Kind::Court && m.toKind == Kind::Court && s.court[m.to].Empty()) return true;
-    if (m.fromKind == Kind::Stack && m.toKind == Kind::Stack && s.depth[m.from] == 5) return true;
-    return false;
-  }
-
-  // A move to an empty place whose result is worse than that of another
-  // move to an empty place (see the top of the file).
-  static bool Dominated(const Move& m, const Run& hand, bool emptyCourt, bool emptyStack) {
-    if (hand.base < kJack) return false;
-    // A run from a court cell to an empty build pile leaves a state worse
-    // than the one it leaves.
-    if (m.fromKind == Kind::Court && m.toKind == Kind::Build) return true;
-    // A Jack, Queen or King (and a run from one) is better on a court cell
-    // than on a build pile.
-    if (m.toKind == Kind::Build && emptyCourt) return true;
-    // A King alone is best on an empty stack, then on a court cell.
-    if (hand.Single() && hand.base == kKing && m.toKind != Kind::Stack && emptyStack) return true;
-    return false;
-  }
-
-  bool EmptyTarget(const State& s, Kind kind, int index) const {
-    switch (kind) {
-      case Kind::Build: return s.build[index].Empty();
-      case Kind::Court: return s.court[index].Empty();
-      case Kind::Stack: return s.depth[index] == 6;
-      case Kind::Reserve: return false;
-    }
-    return false;
-  }
-
-  // Every move worth trying, those that extend a run first, then those that
-  // take a card off a stack, then the rest.
-  // Appends the moves to `out`.
-  void Generate(const State& s, std::vector<Move>& out) {
-    static constexpr Kind kSources[] = {Kind::Stack, Kind::Build, Kind::Court, Kind::Reserve};
-    static constexpr Kind kTargets[] = {Kind::Build, Kind::Court, Kind::Stack};
-    std::vector<Move>& later = later_;
-    later.clear();
-    const bool emptyCourt = s.court[0].Empty() || s.court[1].Empty();
-    bool emptyStack = false;
-    for (int k = 0; k < kStacks; ++k) emptyStack = emptyStack || s.depth[k] == 6;
-    for (Kind from : kSources) {
-      const int sources = from == Kind::Stack ? kStacks : from == Kind::Build ? kBuilds
-                          : from == Kind::Court ? kCourts : reserveCount_;
-      for (int i = 0; i < sources; ++i) {
-        const Run hand = Hand(s, from, i);
-        if (hand.Empty()) continue;
-        const bool waits = options_.reserveWaits && from == Kind::Reserve;
-        const bool mayLeave = waits && ReserveCardMayLeave(s, hand);
-        // The joins it could still make were made already.
-        if (waits && !mayLeave && options_.safeMoves) continue;
-        for (Kind to : kTargets) {
-          const int targets = to == Kind::Stack ? kStacks : to == Kind::Build ? kBuilds : kCourts;
-          for (int t = 0; t < targets; ++t) {
-            if (from == to && i == t) continue;
-            if (!Accepts(s, to, t, hand)) continue;
-            const Move m{from, static_cast<std::uint8_t>(i), to, static_cast<std::uint8_t>(t)};
-            if (options_.skipUselessMoves && Useless(s, m)) continue;
-            const bool empty = EmptyTarget(s, to, t);
-            // A reserve card is taken only onto a run it continues whose
-            // lowest card is a 10 or below, or where it is a base for the
-            // next card of its suit.
-            const bool join = to == Kind::Build && !empty && s.build[t].base <= 10;
-            if (waits && !join && (to == Kind::Stack || !mayLeave)) continue;
-            if (options_.skipUselessMoves && empty && Dominated(m, hand, emptyCourt, emptyStack)) continue;
-            (empty ? later : out).push_back(m);
-          }
-        }
-      }
-    }
-    out.insert(out.end(), later.begin(), later.end());
-  }
-
-  Key KeyOf(const State& s) const {
-    KeyWriter w;
-    if (options_.canonicalKeys) {
-      std::uint64_t held = 0;
-      for (int k = 0; k < kStacks; ++k) {
-        // 0 to 5: cards of the deal gone; 6: no card of its own deal left.
-        const bool own = s.depth[k] < 5 || (s.depth[k] == 5 && !s.placed[k]);
-        w.Put(own ? static_cast<std::uint64_t>(s.depth[k]) : 6u, 3);
-        if (!own && s.depth[k] == 5) held |= std::uint64_t{1} << JackOrHigherIndex(s.last[k]);
-      }
-      w.Put(held, 12);
-      w.Put(s.reserve, 16);
-      std::array<int, kBuilds> builds;
-      for (int j = 0; j < kBuilds; ++j) builds[j] = BuildCode(s.build[j]);
-      std::sort(builds.begin(), builds.end());
-      for (int code : builds) w.Put(static_cast<std::uint64_t>(code), 10);
-      std::array<int, kCourts> courts{CourtCode(s.court[0]), CourtCode(s.court[1])};
-      std::sort(courts.begin(), courts.end());
-      for (int code : courts) w.Put(static_cast<std::uint64_t>(code), 5);
-    } else {
-      for (int k = 0; k < kStacks; ++k) {
-        const bool placed = s.depth[k] == 5 && s.placed[k];
-        w.Put(placed ? 7u : static_cast<std::uint64_t>(s.depth[k]), 3);
-        w.Put(placed ? static_cast<std::uint64_t>(1 + JackOrHigherIndex(s.last[k])) : 0u, 4);
-      }
-      w.Put(s.reserve, 16);
-      for (const Run& r : s.build) w.Put(static_cast<std::uint64_t>(BuildCode(r)), 10);
-      for (const Run& r : s.court) w.Put(static_cast<std::uint64_t>(CourtCode(r)), 5);
-    }
-    return w.Done();
-  }
-
-  static bool Won(const State& s) {
-    for (int k = 0; k < kStacks; ++k)
-      if (s.depth[k] != 6) return false;
-    for (const Run& r : s.build)
-      if (!r.Empty()) return false;
-    return true;
-  }
-
-  // One state on the current line, and where its moves stand.
-  struct Frame {
-    State state;
-    Key key;
-    std::size_t lineEnd;  // the line that led here
-    std::size_t movesBegin, movesEnd, next;
-  };
-
-  enum class Entered { Won, Seen, Pushed };
-
-  Entered Enter(const State& s) {
-    if (Won(s)) return Entered::Won;
-    const Key key = KeyOf(s);
-    if (!seen_.Insert(key)) return Entered::Seen;
-    ++states_;
-    const std::size_t begin = moves_.size();
-    Generate(s, moves_);
-    frames_.push_back(Frame{s, key, line_.size(), begin, moves_.size(), begin});
-    return Entered::Pushed;
-  }
-
-  // Depth first, with its own stack: a line without transpositions can be
-  // as long as the states it passes through.
-  bool Search(const State& start) {
-    Entered e = Enter(start);
-    if (e != Entered::Pushed) return e == Entered::Won;
-    while (!frames_.empty()) {
-      Frame& f = frames_.back();
-      if (f.next == f.movesEnd) {
-        // Every move from here was tried. Without transpositions only the
-        // current line is remembered.
-        if (!options_.transpositions) seen_.Erase(f.key);
-        moves_.resize(f.movesBegin);
-        frames_.pop_back();
-        continue;
-      }
-      const Move m = moves_[f.next++];
-      line_.resize(f.lineEnd);
-      State next = f.state;
-      Play(next, m);
-      if (options_.safeMoves) JoinSafely(next);
-      e = Enter(next);  // may move frames_: f is not used after this
-      if (e == Entered::Won) return true;
-    }
-    return false;
-  }
-
-  SolverOptions options_;
-  State start_;
-  std::array<TCard, kFullReserve> reserveCards_{};
-  std::array<int, 53> reserveIndexOf_;  // by CardIndex: the card's reserve index, or -1
-  int reserveCount_ = 0;
-  std::array<std::array<TCard, 6>, kStacks> stackCards_{};
-  KeySet seen_;
-  std::uint64_t states_ = 0;
-  std::vector<SolverMove> line_;
-  std::vector<Frame> frames_;
-  std::vector<Move> moves_;
-  std::vector<Move> later_;
+  std::int8_t suit;
+  std::int8_t rank;
+  From from;
+  To to;
 };
 
 }  // namespace
 
-SolveResult Solve(const TableState& table, const SolverOptions& options) {
-  return Solver(table, options).Decide();
+struct Solver::Search {
+  // ---- the deal --------------------------------------------------------------------
+  std::array<std::array<TCard, 6>, kStacks> stackCards{};  // [stack][depth]: the top at that depth
+  std::array<std::int8_t, 52> stackOf{};     // a deal card's stack, or -1
+  std::array<std::int8_t, 52> depthOf{};     // ... and the depth at which it is the top
+  std::array<TCard, 16> reserveCards{};
+  std::array<std::int8_t, 52> reserveOf{};   // a card's reserve index, or -1
+  int reserveCount = 0;
+  bool wholeDeck = true;  // every card of the suits not completed is on the table
+
+  SolverOptions options;
+  SolveLimits limits;
+  StateTable seen;
+  std::uint64_t states = 0;
+  bool stopped = false;
+
+  struct Child {
+    State state;
+    Move move;
+    int gone;
+  };
+  struct Frame {
+    State state;
+    StateKey key;
+    std::size_t childBegin, childEnd, next;
+    std::size_t pathEnd;
+  };
+  std::vector<Frame> frames;
+  std::vector<Child> children;
+  std::vector<Move> path;
+
+  // ---- what lies where ---------------------------------------------------------------
+
+  static int RunTop(const State& s, int si, int base) {
+    int top = base;
+    while (top < kKing && Has(s.run[si], top + 1) && !Has(s.base[si], top + 1)) ++top;
+    return top;
+  }
+
+  // The run that holds (si, rank): its lowest card.
+  static int RunBaseOf(const State& s, int si, int rank) {
+    while (!Has(s.base[si], rank)) --rank;
+    return rank;
+  }
+
+  From Reachable(const State& s, int suit, int rank) const {
+    const int si = suit - 1, c = CardIndex(suit, rank);
+    if (reserveOf[c] >= 0 && ((s.reserve >> reserveOf[c]) & 1u)) return From::Reserve;
+    if (Has(s.base[si], rank)) return Has(s.court[si], rank) ? From::Court : From::Build;
+    if (Has(s.placed[si], rank)) return From::Placed;
+    if (stackOf[c] >= 0 && s.depth[stackOf[c]] == depthOf[c]) return From::Stack;
+    return From::None;
+  }
+
+  static int BuildRuns(const State& s) {
+    int n = 0;
+    for (int si = 0; si < 4; ++si) n += std::popcount(static_cast<unsigned>(s.base[si] & ~s.court[si]));
+    return n;
+  }
+  static int CourtRuns(const State& s) {
+    int n = 0;
+    for (int si = 0; si < 4; ++si) n += std::popcount(static_cast<unsigned>(s.court[si]));
+    return n;
+  }
+  static int EmptyStacks(const State& s) {
+    int n = 0;
+    for (int k = 0; k < kStacks; ++k) n += s.depth[k] == 6;
+    for (int si = 0; si < 4; ++si) n -= std::popcount(static_cast<unsigned>(s.placed[si]));
+    return n;
+  }
+
+  static int Gone(const State& s) {
+    int n = 0;
+    for (int k = 0; k < kStacks; ++k) n += s.depth[k];
+    return n;
+  }
+
+  bool Won(const State& s) const {
+    if (options.earlyGoal && wholeDeck) {
+      for (int k = 0; k < kStacks; ++k)
+        if (s.depth[k] < 5) return false;
+      return true;
+    }
+    for (int k = 0; k < kStacks; ++k)
+      if (s.depth[k] != 6) return false;
+    for (int si = 0; si < 4; ++si)
+      if (s.placed[si] || (s.base[si] & ~s.court[si])) return false;
+    return true;
+  }
+
+  static StateKey KeyOf(const State& s) {
+    std::uint64_t a = 0;
+    for (int k = 0; k < kStacks; ++k) a |= std::uint64_t{s.depth[k]} << (3 * k);
+    a |= std::uint64_t{s.reserve} << 18;
+    for (int si = 0; si < 4; ++si) {
+      a |= std::uint64_t{static_cast<std::uint16_t>(s.placed[si] >> 10)} << (34 + 3 * si);
+      a |= std::uint64_t{static_cast<std::uint16_t>(s.court[si] >> 10)} << (50 + 3 * si);
+    }
+    a |= std::uint64_t{s.done} << 46;
+    std::uint64_t b = 0;
+    for (int si = 0; si < 4; ++si) b |= std::uint64_t{s.base[si]} << (13 * si);
+    return StateKey{a, b};
+  }
+
+  // ---- moves ----------------------------------------------------------------------------
+
+  void Apply(State& s, const Move& m) const {
+    const int si = m.suit - 1, c = CardIndex(m.suit, m.rank);
+    int top = m.rank;
+    switch (m.from) {
+      case From::Reserve: s.reserve = static_cast<std::uint16_t>(s.reserve & ~(1u << reserveOf[c])); break;
+      case From::Stack: ++s.depth[stackOf[c]]; break;
+      case From::Placed: s.placed[si] = static_cast<std::uint16_t>(s.placed[si] & ~Bit(m.rank)); break;
+      case From::Build:
+      case From::Court:
+        top = RunTop(s, si, m.rank);
+        s.run[si] = static_cast<std::uint16_t>(s.run[si] & ~Span(m.rank, top));
+        s.base[si] = static_cast<std::uint16_t>(s.base[si] & ~Bit(m.rank));
+        s.court[si] = static_cast<std::uint16_t>(s.court[si] & ~Bit(m.rank));
+        break;
+      case From::None: assert(false); break;
+    }
+    switch (m.to) {
+      case To::EmptyBuild:
+      case To::EmptyCourt:
+        s.run[si] = static_cast<std::uint16_t>(s.run[si] | Span(m.rank, top));
+        s.base[si] = static_cast<std::uint16_t>(s.base[si] | Bit(m.rank));
+        if (m.to == To::EmptyCourt) s.court[si] = static_cast<std::uint16_t>(s.court[si] | Bit(m.rank));
+        break;
+      case To::EmptyStack: s.placed[si] = static_cast<std::uint16_t>(s.placed[si] | Bit(m.rank)); break;
+      case To::Onto: {
+        s.run[si] = static_cast<std::uint16_t>(s.run[si] | Span(m.rank, top));
+        const int under = RunBaseOf(s, si, m.rank - 1);
+        if (under == kAce && top == kKing && !Has(s.court[si], under)) {
+          // Ace to King is complete: its cards leave the table.
+          s.run[si] = s.base[si] = s.court[si] = 0;
+          s.done = static_cast<std::uint8_t>(s.done | (1u << si));
+        }
+        break;
+      }
+    }
+  }
+
+  // The forced joins, until none is left; each is written to `joins`.
+  void Join(State& s, std::vector<Move>* joins) const {
+    if (!options.forcedJoins) return;
+    for (bool again = true; again;) {
+      again = false;
+      for (int si = 0; si < 4 && !again; ++si) {
+        for (std::uint16_t bases = s.base[si]; bases && !again; bases = static_cast<std::uint16_t>(bases & (bases - 1))) {
+          const int b = std::countr_zero(static_cast<unsigned>(bases)) + 1;
+          const int t = RunTop(s, si, b);
+          if (t == kKing || (t == b && (b == kJack || b == kQueen))) continue;  // nothing above; a lone Jack or Queen
+          const From from = Reachable(s, si + 1, t + 1);
+          if (from == From::None) continue;
+          const Move m{static_cast<std::int8_t>(si + 1), static_cast<std::int8_t>(t + 1), from, To::Onto};
+          Apply(s, m);
+          if (joins) joins->push_back(m);
+          again = true;
+        }
+      }
+    }
+  }
+
+  // The first card of the suit above the Ace that is not in the reserve
+  // can be picked up (so an Ace from the reserve is of use on a pile).
+  bool AceOfUse(const State& s, int suit) const {
+    for (int rank = 2; rank <= kKing; ++rank) {
+      const From where = Reachable(s, suit, rank);
+      if (where == From::Reserve) continue;
+      return where != From::None;
+    }
+    return false;
+  }
+
+  // Every move worth trying from `s`, appended to `out`.
+  void Moves(const State& s, std::vector<Move>& out) const {
+    const bool emptyBuild = BuildRuns(s) < kBuildPiles;
+    const bool emptyCourt = CourtRuns(s) < kCourtCells;
+    const bool emptyStack = EmptyStacks(s) > 0;
+    const bool rules = options.reserveRules, useless = options.skipUselessMoves;
+    const auto targets = [&](int suit, int rank, int top, From from) {
+      const int si = suit - 1;
+      const bool single = top == rank;
+      const Move m{static_cast<std::int8_t>(suit), static_cast<std::int8_t>(rank), from, To::EmptyBuild};
+      if (emptyBuild && !(useless && from == From::Build) &&
+          !(rules && from == From::Reserve && !(rank == kAce && AceOfUse(s, suit))))
+        out.push_back(m);
+      if (emptyCourt && rank >= kJack && !(useless && from == From::Court) && !(rules && from == From::Reserve))
+        out.push_back(Move{m.suit, m.rank, from, To::EmptyCourt});
+      if (emptyStack && single && rank >= kJack && !(rules && from == From::Reserve) &&
+          !(useless && (from == From::Placed ||
+                        (from == From::Stack && s.depth[stackOf[CardIndex(suit, rank)]] == 5))))
+        out.push_back(Move{m.suit, m.rank, from, To::EmptyStack});
+      // Onto the run that ends below it (the joins took it already where
+      // they apply).
+      if (rank > kAce && Has(s.run[si], rank - 1)) {
+        const int under = RunBaseOf(s, si, rank - 1);
+        const bool lone = under == rank - 1 && (under == kJack || under == kQueen);
+        if (options.forcedJoins && !lone) return;
+        if (rules && from == From::Reserve && lone) {
+          if (rank == kKing) return;  // onto a lone Queen
+          const From king = Reachable(s, suit, kKing);
+          if (king == From::None || king == From::Reserve) return;
+        }
+        out.push_back(Move{m.suit, m.rank, from, To::Onto});
+      }
+    };
+    for (int k = 0; k < kStacks; ++k) {
+      if (s.depth[k] >= 6) continue;
+      const TCard c = stackCards[k][s.depth[k]];
+      targets(c.Suit, c.Rank, c.Rank, From::Stack);
+    }
+    for (int si = 0; si < 4; ++si) {
+      for (std::uint16_t bases = s.base[si]; bases; bases = static_cast<std::uint16_t>(bases & (bases - 1))) {
+        const int b = std::countr_zero(static_cast<unsigned>(bases)) + 1;
+        targets(si + 1, b, RunTop(s, si, b), Has(s.court[si], b) ? From::Court : From::Build);
+      }
+      for (std::uint16_t p = s.placed[si]; p; p = static_cast<std::uint16_t>(p & (p - 1))) {
+        const int r = std::countr_zero(static_cast<unsigned>(p)) + 1;
+        targets(si + 1, r, r, From::Placed);
+      }
+    }
+    for (int i = 0; i < reserveCount; ++i)
+      if ((s.reserve >> i) & 1u) targets(reserveCards[i].Suit, reserveCards[i].Rank, reserveCards[i].Rank, From::Reserve);
+  }
+
+  // ---- the end of a line ----------------------------------------------------------------
+
+  // From a goal state, the moves that win (see the top of the file).
+  std::vector<Move> Finish(State s) const {
+    std::vector<Move> moves;
+    const auto move = [&](int suit, int rank, To to) {
+      const Move m{static_cast<std::int8_t>(suit), static_cast<std::int8_t>(rank), Reachable(s, suit, rank), to};
+      assert(m.from != From::None);
+      Apply(s, m);
+      moves.push_back(m);
+    };
+    // Puts the units from `from` up to `to` of a suit, in order, on the run
+    // below them.
+    const auto extend = [&](int suit, int from, int to) {
+      for (int rank = from; rank <= to;) {
+        const From where = Reachable(s, suit, rank);
+        const int top = where == From::Build || where == From::Court ? RunTop(s, suit - 1, rank) : rank;
+        move(suit, rank, To::Onto);
+        rank = top + 1;
+      }
+    };
+    for (int guard = 0; guard < 200; ++guard) {
+      if (s.done == 0xF) return moves;
+      bool progressed = false;
+      // A build pile whose run starts with an Ace: complete it.
+      for (int si = 0; si < 4 && !progressed; ++si) {
+        if (Has(s.base[si], kAce) && !Has(s.court[si], kAce)) {
+          extend(si + 1, RunTop(s, si, kAce) + 1, kKing);
+          progressed = true;
+        }
+      }
+      if (progressed) continue;
+      if (BuildRuns(s) < kBuildPiles) {
+        for (int si = 0; si < 4 && !progressed; ++si) {
+          if ((s.done >> si) & 1u) continue;
+          move(si + 1, kAce, To::EmptyBuild);
+          progressed = true;
+        }
+        continue;
+      }
+      // Six build runs, none from an Ace: join two of one suit.
+      for (int si = 0; si < 4 && !progressed; ++si) {
+        const std::uint16_t builds = static_cast<std::uint16_t>(s.base[si] & ~s.court[si]);
+        if (std::popcount(static_cast<unsigned>(builds)) < 2) continue;
+        const int low = std::countr_zero(static_cast<unsigned>(builds)) + 1;
+        const int high = std::countr_zero(static_cast<unsigned>(builds & ~Bit(low))) + 1;
+        extend(si + 1, RunTop(s, si, low) + 1, high);
+        progressed = true;
+      }
+      if (!progressed) break;
+    }
+    assert(false && "the finishing rule found no move");
+    return moves;
+  }
+
+  // ---- the search -----------------------------------------------------------------------
+
+  // Pushes the frame of a state not seen before and makes its children;
+  // true when one of them is a goal (then the path leads to it).
+  bool Enter(const State& s, const StateKey& key) {
+    ++states;
+    if ((limits.maxStates && states >= limits.maxStates) ||
+        ((states & 1023) == 0 && limits.cancel && limits.cancel->load(std::memory_order_relaxed))) {
+      stopped = true;
+      return false;
+    }
+    const std::size_t begin = children.size();
+    std::vector<Move>& moves = moveBuffer;
+    moves.clear();
+    Moves(s, moves);
+    for (const Move& m : moves) {
+      Child c{s, m, 0};
+      Apply(c.state, m);
+      Join(c.state, nullptr);
+      if (Won(c.state)) {
+        path.push_back(m);
+        State again = s;
+        Apply(again, m);
+        Join(again, &path);
+        goal = again;
+        children.resize(begin);
+        return true;
+      }
+      if (seen.Contains(KeyOf(c.state))) continue;
+      c.gone = Gone(c.state);
+      children.push_back(c);
+    }
+    std::stable_sort(children.begin() + static_cast<std::ptrdiff_t>(begin), children.end(),
+                     [](const Child& a, const Child& b) { return a.gone > b.gone; });
+    frames.push_back(Frame{s, key, begin, children.size(), begin, path.size()});
+    return false;
+  }
+
+  bool Run(State start) {
+    Join(start, &path);
+    if (Won(start)) {
+      goal = start;
+      return true;
+    }
+    const StateKey key = KeyOf(start);
+    seen.Insert(key);
+    if (Enter(start, key)) return true;
+    if (stopped) return false;
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      if (f.next == f.childEnd) {
+        if (!options.transpositions) seen.Erase(f.key);
+        children.resize(f.childBegin);
+        frames.pop_back();
+        if (!frames.empty()) path.resize(frames.back().pathEnd);
+        continue;
+      }
+      const Child c = children[f.next++];
+      const State parent = f.state;
+      const StateKey childKey = KeyOf(c.state);
+      if (!seen.Insert(childKey)) continue;
+      path.resize(f.pathEnd);
+      path.push_back(c.move);
+      State again = parent;
+      Apply(again, c.move);
+      Join(again, &path);
+      assert(again == c.state);
+      if (Enter(c.state, childKey)) return true;  // may move frames and children
+      if (stopped) return false;
+    }
+    return false;
+  }
+
+  std::vector<Move> moveBuffer;
+  State goal;
+};
+
+namespace {
+
+// ---- the game's places, for the line ---------------------------------------------------
+
+SolverPlace WhereIs(const TableState& table, TCard card) {
+  for (int i = 1; i <= table.ReserveCount; ++i)
+    if (table.Deck[i] == card) return SolverPlace{kReserveColumn, static_cast<std::int16_t>(i)};
+  for (const SolverPlace& p : kStackPlace) {
+    const TPile& pile = table.At(p.col, p.row);
+    if (!pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6 && pile.Cards[pile.TopIndex] == card) return p;
+  }
+  for (const SolverPlace& p : kBuildPlace)
+    if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+  for (const SolverPlace& p : kCourtPlace)
+    if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+  return {};
 }
 
-bool PlayLine(TableState& table, const std::vector<SolverMove>& line, const std::function<void(SolverPlace)>& click) {
-  struct Referee final : GameWindow {
-    void UpdatePile(int, int) override {}
-    void EndGame(bool won) override { wins += won; }
-    int wins = 0;
-  } referee;
+SolverPlace TargetOf(const TableState& table, const Move& m) {
+  switch (m.to) {
+    case To::EmptyBuild:
+      for (const SolverPlace& p : kBuildPlace)
+        if (table.At(p.col, p.row).Empty) return p;
+      break;
+    case To::EmptyCourt:
+      for (const SolverPlace& p : kCourtPlace)
+        if (table.At(p.col, p.row).Empty) return p;
+      break;
+    case To::EmptyStack:
+      for (const SolverPlace& p : kStackPlace)
+        if (table.At(p.col, p.row).Empty) return p;
+      break;
+    case To::Onto: {
+      const TCard below{m.suit, static_cast<std::int8_t>(m.rank - 1)};
+      for (const SolverPlace& p : kBuildPlace)
+        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Top == below) return p;
+      for (const SolverPlace& p : kCourtPlace)
+        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Top == below) return p;
+      break;
+    }
+  }
+  return {};
+}
+
+// What the game does with one click, for a table no window shows.
+struct Referee final : GameWindow {
+  void UpdatePile(int, int) override {}
+  void EndGame(bool won) override { wins += won; }
+  int wins = 0;
+};
+
+// One put-down by the game's rules: turned first where the source is a
+// face-down stack top. False when it was refused.
+bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
+              const std::function<void(SolverPlace)>& click) {
   THand hand;
   const auto clickOn = [&](SolverPlace p) {
     Click(table, hand, p.col, p.row, referee);
     if (click) click(p);
   };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const SolverMove& m = line[i];
-    if (m.from.col != kReserveColumn) {
-      const TPile& source = table.At(m.from.col, m.from.row);
-      if (source.IsStack && !source.FaceUp) clickOn(m.from);  // turned up first
+  if (m.from.col != kReserveColumn) {
+    const TPile& source = table.At(m.from.col, m.from.row);
+    if (source.IsStack && !source.FaceUp) clickOn(m.from);
+  }
+  clickOn(m.from);
+  if (!hand.Dragging) return false;
+  const TArena before = table.Arena;
+  const std::int16_t reserve = table.ReserveCount;
+  clickOn(m.to);
+  return referee.wins > 0 || !(table.Arena == before && table.ReserveCount == reserve);
+}
+
+}  // namespace
+
+Solver::Solver() : search_(std::make_unique<Search>()) {}
+Solver::~Solver() = default;
+
+std::size_t Solver::TableBytes() const { return search_->seen.Bytes(); }
+
+SolveResult Solver::Solve(const TableState& table, const SolverOptions& options, const SolveLimits& limits) {
+  Search& s = *search_;
+  s.options = options;
+  s.limits = limits;
+  s.seen.NewSearch();
+  s.states = 0;
+  s.stopped = false;
+  s.frames.clear();
+  s.children.clear();
+  s.path.clear();
+
+  // The deal as the search sees it.
+  State start;
+  std::array<bool, 52> present{};
+  s.stackOf.fill(-1);
+  s.depthOf.fill(-1);
+  s.reserveOf.fill(-1);
+  s.reserveCount = std::min<int>(table.ReserveCount, kFullReserve);
+  for (int i = 0; i < s.reserveCount; ++i) {
+    const TCard c = table.Deck[i + 1];
+    s.reserveCards[static_cast<std::size_t>(i)] = c;
+    s.reserveOf[static_cast<std::size_t>(CardIndex(c.Suit, c.Rank))] = static_cast<std::int8_t>(i);
+    start.reserve = static_cast<std::uint16_t>(start.reserve | (1u << i));
+    present[static_cast<std::size_t>(CardIndex(c.Suit, c.Rank))] = true;
+  }
+  for (int k = 0; k < kStacks; ++k) {
+    const TPile& pile = table.At(kStackPlace[k].col, kStackPlace[k].row);
+    const bool holds = !pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6;
+    start.depth[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(holds ? pile.TopIndex - 1 : 6);
+    for (int d = 0; d < 6; ++d) {
+      const TCard c = pile.Cards[d + 1];
+      s.stackCards[static_cast<std::size_t>(k)][static_cast<std::size_t>(d)] = c;
+      if (!holds || d < pile.TopIndex - 1) continue;
+      const auto ci = static_cast<std::size_t>(CardIndex(c.Suit, c.Rank));
+      s.stackOf[ci] = static_cast<std::int8_t>(k);
+      s.depthOf[ci] = static_cast<std::int8_t>(d);
+      present[ci] = true;
     }
-    clickOn(m.from);
-    if (!hand.Dragging) return false;
-    const TArena before = table.Arena;
-    const std::int16_t reserve = table.ReserveCount;
-    clickOn(m.to);
+  }
+  const auto addRun = [&](const TPile& pile, bool court) {
+    if (pile.Empty) return;
+    const int si = pile.Base.Suit - 1;
+    start.run[static_cast<std::size_t>(si)] |= Span(pile.Base.Rank, pile.Top.Rank);
+    start.base[static_cast<std::size_t>(si)] |= Bit(pile.Base.Rank);
+    if (court) start.court[static_cast<std::size_t>(si)] |= Bit(pile.Base.Rank);
+    for (int r = pile.Base.Rank; r <= pile.Top.Rank; ++r) present[static_cast<std::size_t>(CardIndex(pile.Base.Suit, r))] = true;
+  };
+  for (const SolverPlace& p : kBuildPlace) addRun(table.At(p.col, p.row), false);
+  for (const SolverPlace& p : kCourtPlace) addRun(table.At(p.col, p.row), true);
+  // A suit none of whose cards is on the table was completed; one that
+  // lacks only some (a table made for a test) can never be.
+  s.wholeDeck = true;
+  for (int si = 0; si < 4; ++si) {
+    int count = 0;
+    for (int r = 1; r <= 13; ++r) count += present[static_cast<std::size_t>(si * 13 + r - 1)];
+    if (count == 0) start.done = static_cast<std::uint8_t>(start.done | (1u << si));
+    else if (count < 13) s.wholeDeck = false;
+  }
+
+  SolveResult result;
+  const bool won = s.Run(start);
+  result.states = s.states;
+  if (s.stopped) {
+    result.decided = false;
+    return result;
+  }
+  result.winnable = won;
+  if (!won) return result;
+  // The line: the path, then the finishing rule (with the early goal), each
+  // move played by the game's rules on the table as it stands then.
+  std::vector<Move> moves = s.path;
+  if (options.earlyGoal && s.wholeDeck) {
+    const std::vector<Move> rest = s.Finish(s.goal);
+    moves.insert(moves.end(), rest.begin(), rest.end());
+  }
+  TableState played = table;
+  Referee referee;
+  for (const Move& m : moves) {
+    const SolverMove step{WhereIs(played, TCard{m.suit, m.rank}), TargetOf(played, m)};
+    result.line.push_back(step);
+    if (!PlayMove(played, referee, step, {}) || referee.wins > 0) break;
+  }
+  return result;
+}
+
+SolveResult Solve(const TableState& table, const SolverOptions& options, const SolveLimits& limits) {
+  return Solver().Solve(table, options, limits);
+}
+
+bool PlayLine(TableState& table, const std::vector<SolverMove>& line, const std::function<void(SolverPlace)>& click) {
+  Referee referee;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!PlayMove(table, referee, line[i], click)) return false;
     if (referee.wins > 0) return i + 1 == line.size();
-    if (table.Arena == before && table.ReserveCount == reserve) return false;  // refused
   }
   return line.empty() && IsWon(table);
 }

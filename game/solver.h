@@ -1,39 +1,55 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "game/table.h"
 
 namespace corvale {
 
-// What the solver may leave out. Each pruning keeps the answer exact (the
-// arguments are in solver.cpp); each can be switched off, so that tests can
-// check on small tables that every combination gives the same answers.
+// What the solver may leave out or take as settled. Each keeps the answer
+// exact (the arguments stand at the top of solver.cpp) and can be switched
+// off, so that tests can check on small tables that every combination
+// answers as a search by the game's own rules does.
 struct SolverOptions {
   // Remember every state searched, and search none twice. Off, only the
   // states on the current line are remembered (to cut cycles): exact, but
   // exponential, for small tables only.
   bool transpositions = true;
-  // Build piles are interchangeable, so are the two court cells, and so are
-  // the stacks that hold no card of their own deal: states that differ only
-  // by such a swap are one state.
-  bool canonicalKeys = true;
-  // Moves that lead to a state equal to the one they leave are not tried:
-  // a whole run to an empty build pile, a court cell's run to the other,
-  // empty court cell, a stack's single card to an empty stack.
+  // Stop once no stack holds more than one card: from there the rest is
+  // always won, and a finishing rule plays it out. Off, the search runs on
+  // to the win itself. (Only for a table that holds every card of the
+  // suits it has not completed, as every deal does.)
+  bool earlyGoal = true;
+  // A run takes its next card at once whenever that card can be picked up
+  // (from the reserve, a stack's top, an emptied stack, or as the lowest
+  // card of another run), unless the run is a lone Jack or Queen. Off,
+  // every such join is a move tried like any other.
+  bool forcedJoins = true;
+  // A reserve card is put down only where it is of use at once: an Ace on
+  // an empty build pile when the next card of its suit not in the reserve
+  // can be picked up, a card onto a run it continues (but a King onto a
+  // lone Queen, and a Queen onto a lone Jack only when that suit's King can
+  // be picked up outside the reserve). Never to an empty court cell or
+  // stack, nor any other card to an empty build pile. Off, every put-down
+  // of a reserve card the rules allow is tried.
+  bool reserveRules = true;
+  // Moves that give back the state they leave are not tried: a build
+  // pile's whole run to an empty build pile, a court cell's run to the
+  // other, empty court cell, a stack's only card to an empty stack.
   bool skipUselessMoves = true;
-  // Moves that lose nothing are made at once, without trying the others: a
-  // card (or a run) that continues a build pile's run whose lowest card is
-  // a 10 or below goes onto it.
-  bool safeMoves = true;
-  // The reserve is free storage: a reserve card goes to an empty place only
-  // once the next card of its suit outside the reserve can be played onto
-  // it, and never to an empty stack.
-  bool reserveWaits = true;
 
   static SolverOptions AllOff() { return SolverOptions{false, false, false, false, false}; }
+};
+
+// How far a search may go: a budget of states (0: none) and a flag it
+// polls at least every thousand states; either ends it undecided.
+struct SolveLimits {
+  std::uint64_t maxStates = 0;
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // A place as the move rules name it: Col 1 to 4 and Row 1 to 4 for the
@@ -46,7 +62,8 @@ struct SolverPlace {
 
 // One put-down of a winning line: the hand picked up at `from` goes to `to`.
 // (A stack's face-down top card is turned by a click first; turns are not
-// moves of the line.)
+// moves of the line.) A move to an empty place names the first such place
+// in column, then row order.
 struct SolverMove {
   SolverPlace from;
   SolverPlace to;
@@ -55,15 +72,39 @@ struct SolverMove {
 
 struct SolveResult {
   bool winnable = false;
+  // False when the budget ran out or the search was cancelled: `winnable`
+  // then says nothing.
+  bool decided = true;
   std::uint64_t states = 0;      // distinct states searched
-  std::vector<SolverMove> line;  // a winning line, or empty
+  std::vector<SolverMove> line;  // a winning line, played by the game's rules; or empty
 };
 
-// Decides exactly, knowing every card, whether the win (all twelve places of
-// rows 2 to 4 empty) can be reached from `table` by the move rules. The
-// table holds no hand; its scores play no part. No budget: the search ends
-// with a winning line or after every reachable state was searched.
-SolveResult Solve(const TableState& table, const SolverOptions& options = {});
+// Decides exactly, knowing every card, whether the win (all twelve places
+// of rows 2 to 4 empty) can be reached from `table` by the move rules. The
+// table holds no hand; its scores play no part. The search ends with a
+// winning line, after every reachable state was searched, or at a limit.
+//
+// The state table belongs to the Solver: a caller that solves many tables
+// keeps one Solver and so one table; two Solvers share nothing, so two
+// threads may search at once with one each.
+class Solver {
+ public:
+  Solver();
+  ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  SolveResult Solve(const TableState& table, const SolverOptions& options = {}, const SolveLimits& limits = {});
+  // The memory its state table holds now.
+  std::size_t TableBytes() const;
+
+ private:
+  struct Search;
+  std::unique_ptr<Search> search_;
+};
+
+// A search with a Solver of its own.
+SolveResult Solve(const TableState& table, const SolverOptions& options = {}, const SolveLimits& limits = {});
 
 // Plays a line on `table` by the game's own move rules, one click at a time
 // (a face-down stack top is turned by a click first), telling `click` of

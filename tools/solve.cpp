@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/geometry.h"
 #include "game/deal.h"
 #include "game/solver.h"
 #include "tools/script.h"
@@ -57,9 +58,11 @@ TableState DealFor(std::uint32_t seed) {
   return table;
 }
 
+// Each thread keeps one solver, and so one state table, for all its deals.
 Outcome Decide(const TableState& table) {
+  thread_local Solver solver;
   const double start = ThreadCpuMs();
-  Outcome outcome{Solve(table), 0};
+  Outcome outcome{solver.Solve(table), 0};
   outcome.ms = ThreadCpuMs() - start;
   return outcome;
 }
@@ -114,16 +117,12 @@ int SolveRange(std::uint32_t first, std::uint32_t last, unsigned threads) {
 
 // ---- the winning clicks ---------------------------------------------------------------
 
-// Points well inside each place at width 640.
+// Points well inside each place, as corvale-trace's client area (640
+// pixels wide) lays them out.
 std::string ClickOn(const SolverPlace& p) {
-  int x, y;
-  if (p.col == kReserveColumn) {
-    x = 600;
-    y = (p.row - 1) * 18 + 2 + 9;
-  } else {
-    x = p.col * 128 - 32;
-    y = p.row * 82 - 40;
-  }
+  constexpr int kWidth = 640;
+  const Point at = p.col == kReserveColumn ? ReservePosition(kWidth, p.row) : BasePosition(kWidth, p.col, p.row);
+  const int x = at.x + 25, y = at.y + (p.col == kReserveColumn ? kReserveStep / 2 : 30);
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
