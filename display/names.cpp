@@ -45,6 +45,19 @@ std::string What(const TableState& table, int col, int row, bool dealt) {
 
 std::string CardName(TCard card) { return std::string(RankName(card.Rank)) + " of " + SuitName(card.Suit); }
 
+std::string HintName(const TableState& table, int fromCol, int fromRow, int toCol, int toRow) {
+  if (toCol == 0) return "Hint: turn up " + Where(table, fromCol, fromRow);
+  std::string hand;
+  if (fromCol == kReserveColumn) {
+    hand = CardName(table.Deck[fromRow]);
+  } else if (const TPile& pile = table.At(fromCol, fromRow); pile.IsStack) {
+    hand = CardName(pile.Cards[pile.TopIndex]);
+  } else {
+    hand = What(table, fromCol, fromRow, true);
+  }
+  return "Hint: " + hand + ", " + Where(table, fromCol, fromRow) + ", to " + Where(table, toCol, toRow);
+}
+
 std::string PlaceName(const TableState& table, const THand& hand, int col, int row, bool dealt) {
   std::string name = What(table, col, row, dealt) + ", " + Where(table, col, row);
   if (hand.Dragging && hand.SrcCol == col && hand.SrcRow == row) name += ", picked up";

@@ -23,4 +23,10 @@ std::string CardName(TCard card);
 //            false), whatever was clicked or turned, "not dealt".
 std::string PlaceName(const TableState& table, const THand& hand, int col, int row, bool dealt);
 
+// What a screen reader says of a hint: the hand to pick up, where it is and
+// where it goes, "Hint: 7 of hearts, reserve card 3 of 12, to build pile,
+// column 1, row 2"; or for a face-down stack card to turn up (`toCol` 0),
+// "Hint: turn up stack, column 2, row 3".
+std::string HintName(const TableState& table, int fromCol, int fromRow, int toCol, int toRow);
+
 }  // namespace corvale

@@ -25,6 +25,12 @@ class KeyboardCursor {
   void Hide() { shown_ = false; }
   // The place a mouse click hit (Col 0: none), where the cursor shows next.
   void NoteClick(int col, int row);
+  // Puts it on a place it visits (a hint's), shown or not.
+  void MoveTo(int col, int row) {
+    col_ = static_cast<std::int16_t>(col);
+    row_ = static_cast<std::int16_t>(row);
+    placed_ = true;
+  }
   // One arrow key while shown. Up and Down move a row (a card in the
   // reserve), Left and Right a column, skipping the no places, never
   // wrapping; Right from column 4 enters the reserve at its last card, and

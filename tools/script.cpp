@@ -83,7 +83,8 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     if (!values) throw std::invalid_argument("deck is not a permutation of the 52 cards");
     c.values.assign(values->begin(), values->end());
   } else if (name == "deal" || name == "cancel" || name == "yes" || name == "no" || name == "highscores" ||
-             name == "close" || name == "dump" || name == "redraw-check") {
+             name == "close" || name == "dump" || name == "redraw-check" || name == "undo" || name == "redo" ||
+             name == "hint") {
     ExpectCount(words, 0, name);
     c.kind = name == "deal" ? Command::Deal
              : name == "cancel" ? Command::Cancel
@@ -92,7 +93,15 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
              : name == "highscores" ? Command::HighScores
              : name == "close" ? Command::Close
              : name == "redraw-check" ? Command::RedrawCheck
+             : name == "undo" ? Command::Undo
+             : name == "redo" ? Command::Redo
+             : name == "hint" ? Command::Hint
                                : Command::Dump;
+  } else if (name == "winnable") {
+    c.kind = Command::Winnable;
+    if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
+      throw std::invalid_argument("winnable takes on or off");
+    c.text = words[1];
   } else if (name == "click" || name == "move") {
     c.kind = name == "click" ? Command::Click : Command::Move;
     numbers(2, -kCoordinate - 1, kCoordinate);

@@ -26,6 +26,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "tools/script.h"
+#include "windows/hint_search.h"
 #include "windows/program.h"
 
 namespace corvale::trace {
@@ -135,6 +136,12 @@ class Driver {
         break;
       }
       case Command::Press: Press(c.text); break;
+      case Command::Undo: form.Undo1->trigger(); break;
+      case Command::Redo: form.Redo1->trigger(); break;
+      case Command::Hint: Hint(); break;
+      case Command::Winnable:
+        if (form.WinnableDealsOnly1->isChecked() != (c.text == "on")) form.WinnableDealsOnly1->trigger();
+        break;
       case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
       case Command::RedrawCheck: RedrawCheck(); break;
       case Command::FsyncDelay:
@@ -197,6 +204,20 @@ class Driver {
     const QPointF at(x, y);
     QMouseEvent move(QEvent::MouseMove, at, Client().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Client(), &move);
+  }
+
+  // The Hint command, and its answer once the search has ended: the place
+  // to click first and, for a move, where to put the hand.
+  void Hint() {
+    TForm1& form = program_->Form1;
+    form.Hint1->trigger();
+    while (form.Hints().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Settle();
+    if (const auto& hint = form.ShownHint()) {
+      std::cout << "hint " << hint->source.Col << ' ' << hint->source.Row;
+      if (hint->target) std::cout << " -> " << hint->target->Col << ' ' << hint->target->Row;
+      std::cout << '\n';
+    }
   }
 
   // A key of the keyboard cursor, pressed and let go.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 
@@ -18,7 +19,10 @@
 #include "platform/qt_dialogs.h"
 #include "platform/text.h"
 #include "scores/datafiles.h"
+#include "platform/settings.h"
 #include "windows/Deckedit.h"
+#include "windows/help.h"
+#include "windows/hint_search.h"
 #include "windows/about.h"
 #include "windows/cardshs.h"
 #include "windows/fonts.h"
@@ -27,6 +31,9 @@ namespace corvale {
 namespace {
 
 const QString kDealToBegin = QStringLiteral("Deal to begin.");
+const QString kTableDescription = QStringLiteral(
+    "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down. "
+    "Or use the arrow keys to go from place to place and Return to click the place; Escape drops a card.");
 // When the stored table could not be read: at start-up, or at a save since.
 QString ReplaceUnreadableQuestion(bool sinceStartUp) {
   return QStringLiteral("The high scores in corvale.dat could not be read %1, so saving now would replace them. "
@@ -47,11 +54,10 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
 
+  hints_ = new HintSearch(this);
   client_ = new ClientArea(*this, this);
   client_->setAccessibleName(QStringLiteral("Card table"));
-  client_->setAccessibleDescription(QStringLiteral(
-      "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down. "
-      "Or use the arrow keys to go from place to place and Return to click the place; Escape drops a card."));
+  client_->setAccessibleDescription(kTableDescription);
   client_->Canvas().Brush.Color = clGreen;  // the form's colour
   setCentralWidget(client_);
   BuildMenu();
@@ -62,6 +68,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   resize(kRestoredWidth, kRestoredHeight);
   CentreOnScreen(*this);
 
+  UpdateMoveMenu();
   if (created) created(*this);
   dispatch_.Run([this] { FormCreate(); });
   client_->setFocus();
@@ -73,10 +80,17 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox) {
+void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm) {
   DeckForm = &deckForm;
   Form2 = &form2;
   AboutBox = &aboutBox;
+  HelpForm = &helpForm;
+}
+
+void TForm1::SetSettings(Settings* settings) {
+  settings_ = settings;
+  winnableOnly_ = settings_ && settings_->Flag("WinnableDealsOnly", false);
+  WinnableDealsOnly1->setChecked(winnableOnly_);
 }
 
 QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* shortcut,
@@ -85,6 +99,7 @@ QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* sho
   if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
   if (handler)
     connect(action, &QAction::triggered, this, [this, handler] {
+      BeforeEvent();
       dispatch_.Run([&] { (this->*handler)(); });
       AfterEvent();
     });
@@ -98,8 +113,17 @@ void TForm1::BuildMenu() {
   HighScores1 = AddCommand(Game1, QStringLiteral("High &Scores"), nullptr, &TForm1::HighScores1Click);
   N1 = Game1->addSeparator();
   Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), nullptr, &TForm1::Exit1Click);
+  Move1 = menuBar()->addMenu(QStringLiteral("&Move"));
+  Undo1 = AddCommand(Move1, QStringLiteral("&Undo"), "Ctrl+Z", &TForm1::Undo1Click);
+  Redo1 = AddCommand(Move1, QStringLiteral("&Redo"), "Ctrl+Shift+Z", &TForm1::Redo1Click);
+  N2 = Move1->addSeparator();
+  Hint1 = AddCommand(Move1, QStringLiteral("&Hint"), "Ctrl+H", &TForm1::Hint1Click);
+  N3 = Move1->addSeparator();
+  WinnableDealsOnly1 = AddCommand(Move1, QStringLiteral("&Winnable Deals Only"), nullptr,
+                                  &TForm1::WinnableDealsOnly1Click);
+  WinnableDealsOnly1->setCheckable(true);
   Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
-  Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", nullptr);  // does nothing
+  Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", &TForm1::Help2Click);
   AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
 }
 
@@ -200,6 +224,7 @@ void TForm1::SaveUnasked() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  CancelHint();
   if (dispatch_.Run([this] { FormClose(); })) {
     failedCloses_ = 0;
     event->accept();
@@ -220,11 +245,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- the table ------------------------------------------------------------------
 
 void TForm1::ClientClick(int x, int y) {
+  BeforeEvent();
+  const TableState before = table_;
+  const int deals = deals_;
   dispatch_.Run([&] { FormClick(x, y); });
+  Record(before, deals);
   AfterEvent();
 }
 
 bool TForm1::ClientDragStart(int x, int y) {
+  BeforeEvent();
   bool started = false;
   dispatch_.Run([&] { started = FormDragStart(x, y); });
   AfterEvent();
@@ -232,7 +262,11 @@ bool TForm1::ClientDragStart(int x, int y) {
 }
 
 void TForm1::ClientDragEnd(int x, int y, bool outside) {
+  BeforeEvent();
+  const TableState before = table_;
+  const int deals = deals_;
   dispatch_.Run([&] { FormDragEnd(x, y, outside); });
+  Record(before, deals);
   AfterEvent();
 }
 
@@ -241,12 +275,20 @@ void TForm1::ClientMouseMove(int x, int y) {
 }
 
 void TForm1::ClientKey(QChar character) {
+  BeforeEvent();
+  const TableState before = table_;
+  const int deals = deals_;
   dispatch_.Run([&] { FormKeyPress(character); });
+  Record(before, deals);
   AfterEvent();
 }
 
 void TForm1::ClientCursorKey(Qt::Key key, bool repeat) {
+  BeforeEvent();
+  const TableState before = table_;
+  const int deals = deals_;
   dispatch_.Run([&] { FormKeyDown(key, repeat); });
+  Record(before, deals);
   AfterEvent();
 }
 
@@ -386,14 +428,155 @@ int TForm1::FocusedPlace() const {
 
 int TForm1::SelectedPlace() const { return hand_.Dragging ? IndexOf(Place{hand_.SrcCol, hand_.SrcRow}) : -1; }
 
+void TForm1::BeforeEvent() {
+  CancelHint();
+  if (hint_) hint_->sourceShown = false;
+}
+
 void TForm1::AfterEvent() {
+  // A hint's target stays while the hand it names is held.
+  if (hint_ && !hint_->sourceShown && !hand_.Dragging) ClearHint();
   cursor_.Follow(table_.ReserveCount);
   UpdateMarks();
+  UpdateMoveMenu();
   Announce();
+}
+
+void TForm1::UpdateMoveMenu() {
+  const bool dealt = best_.has_value();
+  Undo1->setEnabled(dealt && !undo_.empty());
+  Redo1->setEnabled(dealt && !redo_.empty());
+  Hint1->setEnabled(dealt);
+}
+
+// ---- the Move menu ---------------------------------------------------------------------
+
+namespace {
+
+// The table (its places and the reserve) and the score, as a player sees
+// them: no stale cells.
+bool SameTable(const TableState& a, const TableState& b) {
+  if (a.Score != b.Score || a.ReserveCount != b.ReserveCount || !(a.Arena == b.Arena)) return false;
+  for (int i = 1; i <= a.ReserveCount; ++i)
+    if (!(a.Deck[i] == b.Deck[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void TForm1::Record(const TableState& before, int deals) {
+  // Nothing before the first deal counts, and a deal ends both histories.
+  if (!best_ || deals != deals_ || SameTable(before, table_)) return;
+  undo_.push_back(before);
+  redo_.clear();
+}
+
+void TForm1::StepBack(std::vector<TableState>& from, std::vector<TableState>& to) {
+  if (from.empty()) return;
+  DropHand(hand_);
+  client_->EndDrag();
+  client_->HideOverlay();
+  const TableState before = table_;
+  to.push_back(table_);
+  table_ = from.back();
+  from.pop_back();
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row)
+      if (!(before.At(col, row) == table_.At(col, row))) UpdatePile(col, row);
+  bool reserveChanged = before.ReserveCount != table_.ReserveCount;
+  for (int i = 1; i <= table_.ReserveCount && !reserveChanged; ++i) reserveChanged = !(before.Deck[i] == table_.Deck[i]);
+  if (reserveChanged) UpdatePile(kReserveColumn, 1);
+  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
+}
+
+void TForm1::Undo1Click() { StepBack(undo_, redo_); }
+
+void TForm1::Redo1Click() { StepBack(redo_, undo_); }
+
+void TForm1::Hint1Click() {
+  if (!best_) return;
+  DropHeldHand();
+  ClearHint();
+  // The line the last hint came from, once its first step is made (or, for
+  // a card to turn up, not yet), when it still wins from the table as it
+  // stands: following the hints then always comes nearer to the win (a
+  // fresh search could lead back and forth between two tables).
+  if (!plan_.empty()) {
+    for (const std::vector<SolverMove>& line : {std::vector<SolverMove>(plan_.begin() + 1, plan_.end()), plan_}) {
+      TableState played = table_;
+      if (line.empty() || !PlayLine(played, line)) continue;
+      plan_ = line;
+      ShowHint(plan_.front());
+      return;
+    }
+  }
+  if (!busy_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  busy_ = true;
+  hints_->Start(table_, [this](const SolveResult& result) {
+    CancelHint();  // the busy pointer goes
+    dispatch_.Run([&] { HintFound(result); });
+    AfterEvent();
+  });
+}
+
+void TForm1::CancelHint() {
+  hints_->Cancel();
+  if (busy_) QGuiApplication::restoreOverrideCursor();
+  busy_ = false;
+}
+
+void TForm1::HintFound(const SolveResult& result) {
+  if (!result.winnable || result.line.empty()) {
+    plan_.clear();
+    dialogs_.ShowMessage(QStringLiteral("This game can no longer be won."));
+    return;
+  }
+  plan_ = result.line;
+  ShowHint(plan_.front());
+}
+
+void TForm1::ShowHint(const SolverMove& first) {
+  Hint hint;
+  hint.source = Place{first.from.col, first.from.row};
+  const bool turn = first.from.col != kReserveColumn && table_.At(first.from.col, first.from.row).IsStack &&
+                    !table_.At(first.from.col, first.from.row).FaceUp;
+  if (!turn) hint.target = Place{first.to.col, first.to.row};
+  hint.text = QString::fromStdString(HintName(table_, first.from.col, first.from.row, turn ? 0 : first.to.col,
+                                              first.to.row));
+  hint_ = hint;
+  if (cursor_.Shown()) cursor_.MoveTo(hint.source.Col, hint.source.Row);
+  Panel1->setToolTip(hint.text);
+  // Screen readers hear the hint as the table's description.
+  client_->setAccessibleDescription(hint.text);
+}
+
+void TForm1::ClearHint() {
+  if (!hint_) return;
+  hint_.reset();
+  Panel1->setToolTip(QString());
+  client_->setAccessibleDescription(kTableDescription);
+}
+
+void TForm1::WinnableDealsOnly1Click() {
+  winnableOnly_ = WinnableDealsOnly1->isChecked();
+  if (settings_) settings_->SetFlag("WinnableDealsOnly", winnableOnly_);
+}
+
+bool TForm1::WinnableWithinBudget() {
+  const SolveResult r = dealSolver_.Solve(table_, {}, SolveLimits{kWinnableDealBudget, nullptr});
+  return r.decided && r.winnable;
+}
+
+void TForm1::Help2Click() {
+  if (HelpForm) dialogs_.ShowModal(*HelpForm);
 }
 
 void TForm1::UpdateMarks() {
   std::vector<ClientArea::Mark> marks;
+  if (hint_) {
+    if (hint_->sourceShown) marks.push_back({MarkRect(hint_->source), ClientArea::Mark::Style::Hint});
+    if (hint_->target) marks.push_back({MarkRect(*hint_->target), ClientArea::Mark::Style::Hint});
+  }
   // Only for a player of the keyboard: with the mouse alone the table looks
   // as it always has.
   if (cursor_.Shown()) {
@@ -444,7 +627,19 @@ void TForm1::Deal() {
   DropHand(hand_);
   client_->EndDrag();
   client_->HideOverlay();
-  DealTable(table_, random_);
+  CancelHint();
+  ClearHint();
+  plan_.clear();
+  undo_.clear();
+  redo_.clear();
+  ++deals_;
+  // With Winnable Deals Only a deal is kept only once a winning line of it
+  // is found; else the next random values shuffle anew.
+  shuffles_ = 0;
+  do {
+    DealTable(table_, random_);
+    ++shuffles_;
+  } while (winnableOnly_ && !WinnableWithinBudget());
   FormResize();
 }
 

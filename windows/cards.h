@@ -11,6 +11,7 @@
 #include "display/geometry.h"
 #include "game/cursor.h"
 #include "game/moves.h"
+#include "game/solver.h"
 #include "game/random.h"
 #include "platform/client_area.h"
 #include "platform/dialogs.h"
@@ -26,9 +27,12 @@ class QMenu;
 
 namespace corvale {
 
+class HintSearch;
+class Settings;
 class TAboutBox;
 class TDeckForm;
 class TForm2;
+class THelpForm;
 
 // The main window: the green table, its menu and its status line. It owns
 // all the game's state: the table, the hand, the high-score table and the
@@ -49,7 +53,10 @@ class TForm1 : public QMainWindow,
   ~TForm1() override;
 
   // The dialogs are created after the main window; it learns of them here.
-  void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox);
+  void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm);
+  // The settings file, which remembers Winnable Deals Only across runs
+  // (none in tests and the headless driver, which keep nothing).
+  void SetSettings(Settings* settings);
 
   // Handlers.
   void FormCreate();
@@ -75,6 +82,11 @@ class TForm1 : public QMainWindow,
   void HighScores1Click();
   void Exit1Click();
   void AboutCorvale1Click();
+  void Help2Click();
+  void Undo1Click();
+  void Redo1Click();
+  void Hint1Click();
+  void WinnableDealsOnly1Click();
 
   void Deal();
   void EndGame(bool Won) override;
@@ -100,6 +112,22 @@ class TForm1 : public QMainWindow,
   std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
   const KeyboardCursor& Cursor() const { return cursor_; }
+  // A hint on the table: the place to click first and, for a move, where
+  // to put the hand (none for a card to turn up).
+  struct Hint {
+    Place source;
+    std::optional<Place> target;
+    bool sourceShown = true;  // the source's mark goes with the next event
+    QString text;             // what a screen reader is told
+  };
+  const std::optional<Hint>& ShownHint() const { return hint_; }
+  HintSearch& Hints() { return *hints_; }
+  bool WinnableDealsOnly() const { return winnableOnly_; }
+  std::size_t UndoSteps() const { return undo_.size(); }
+  // How many shuffles the last deal took (more than one with Winnable
+  // Deals Only when a deal was dealt again).
+  int LastDealShuffles() const { return shuffles_; }
+  std::size_t RedoSteps() const { return redo_.size(); }
   // The places in the order a screen reader reads them: the grid row by
   // row, left to right (the no places left out), then the reserve cards.
   static Place PlaceAt(int index);
@@ -119,8 +147,15 @@ class TForm1 : public QMainWindow,
   QAction* HighScores1 = nullptr;     // Game > High Scores: the TForm2 dialog
   QAction* N1 = nullptr;              // the separator above Exit
   QAction* Exit1 = nullptr;           // Game > Exit: closes the window (with its save)
+  QMenu* Move1 = nullptr;             // the Move menu
+  QAction* Undo1 = nullptr;           // Move > Undo (Ctrl+Z): takes back the last step
+  QAction* Redo1 = nullptr;           // Move > Redo (Ctrl+Shift+Z): makes it again
+  QAction* N2 = nullptr;              // the separator above Hint
+  QAction* Hint1 = nullptr;           // Move > Hint (Ctrl+H): marks a step of a winning line
+  QAction* N3 = nullptr;              // the separator below Hint
+  QAction* WinnableDealsOnly1 = nullptr;  // Move > Winnable Deals Only (checkable)
   QMenu* Help1 = nullptr;             // the Help menu
-  QAction* Help2 = nullptr;           // Help > Help (F1): does nothing
+  QAction* Help2 = nullptr;           // Help > Help (F1): the How to Play window
   QAction* AboutCorvale1 = nullptr;   // Help > About Corvale: the TAboutBox
 
  protected:
@@ -135,10 +170,28 @@ class TForm1 : public QMainWindow,
   // ending a drag that holds it.
   void DropHeldHand();
 
-  // After every event: the cursor follows the reserve, the marks show
-  // where the cursor and the held hand's source are, and screen readers
-  // hear what changed.
+  // Before every click, key and command: a hint search under way is
+  // cancelled, and a hint's first mark goes.
+  void BeforeEvent();
+  // After every event: a hint whose hand is no longer held goes, the cursor
+  // follows the reserve, the marks show where the cursor, the held hand's
+  // source and a hint are, the Move menu's commands are enabled as they
+  // may be used, and screen readers hear what changed.
   void AfterEvent();
+  // An event that changed the table or the score (from `before`, with no
+  // deal since) is a step of the undo history.
+  void Record(const TableState& before, int deals);
+  // Undo and Redo: the table as it was before the last step of `from`.
+  void StepBack(std::vector<TableState>& from, std::vector<TableState>& to);
+  void HintFound(const SolveResult& result);
+  // Marks the first step of a winning line and tells screen readers of it.
+  void ShowHint(const SolverMove& first);
+  void CancelHint();
+  void ClearHint();
+  void UpdateMoveMenu();
+  // The deal as Winnable Deals Only keeps it: a winning line found within
+  // the budget of states.
+  bool WinnableWithinBudget();
   void UpdateMarks();
   void Announce();
   // The table pixels a mark of the place lies around (and its accessible
@@ -192,6 +245,17 @@ class TForm1 : public QMainWindow,
   int failedCloses_ = 0;
   // Where the hand of the drag under way came from.
   Place dragSource_;
+  // The undo history: the tables before each step, and those undone.
+  std::vector<TableState> undo_, redo_;
+  int deals_ = 0;
+  int shuffles_ = 0;
+  bool winnableOnly_ = false;
+  Settings* settings_ = nullptr;
+  Solver dealSolver_;            // the check of a new deal, on the event thread
+  HintSearch* hints_ = nullptr;  // the hint's search, off it
+  bool busy_ = false;            // the busy pointer is shown
+  std::optional<Hint> hint_;
+  std::vector<SolverMove> plan_;  // the winning line the last hint came from
   KeyboardCursor cursor_;
   // What screen readers were last told: every place's name, the focus (-1
   // the table) and the held hand's source (-1 none).
@@ -202,6 +266,12 @@ class TForm1 : public QMainWindow,
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;
   TAboutBox* AboutBox = nullptr;
+  THelpForm* HelpForm = nullptr;
 };
+
+// The states a new deal's search may take under Winnable Deals Only before
+// the deal is dealt again: a winnable deal whose line lies further is
+// skipped (the survey of 200 000 deals finds 73 of 188 686, 0.04 %).
+inline constexpr std::uint64_t kWinnableDealBudget = 50000;
 
 }  // namespace corvale

@@ -14,6 +14,7 @@
 #include "platform/application.h"
 #include "platform/qt_dialogs.h"
 #include "platform/quit_signals.h"
+#include "platform/settings.h"
 
 namespace corvale {
 
@@ -21,8 +22,9 @@ Program::Program(Dialogs& dialogs, RandomSource& random, const std::function<voi
     : Form1(dialogs, random, created),
       DeckForm(dialogs, &Form1),
       Form2(Form1.Scores(), &Form1),
-      AboutBox(&Form1) {
-  Form1.SetDialogForms(DeckForm, Form2, AboutBox);
+      AboutBox(&Form1),
+      HelpForm(&Form1) {
+  Form1.SetDialogForms(DeckForm, Form2, AboutBox, HelpForm);
 }
 
 void StartApplication() {
@@ -54,6 +56,9 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   StartApplication();
   QtDialogs dialogs;
   SeededRandom random;
+  // The settings file is the game's convenience, not its data: one that
+  // cannot be read or written is told on standard error and play goes on.
+  Settings settings([](const std::string& what) { std::fprintf(stderr, "corvale: %s\n", what.c_str()); });
   // A signal to end the program saves first, then ends it at once: the
   // event loops of any dialog open now must not run on (the name box would
   // go on to record a score and deal). The handling is in place before the
@@ -70,6 +75,7 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
                    [&program](QSessionManager&) { program.Form1.SaveUnasked(); });
   program.Form1.Client().SetFixedZoom(ZoomSetting());
+  program.Form1.SetSettings(&settings);
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

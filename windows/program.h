@@ -10,6 +10,7 @@
 #include "windows/about.h"
 #include "windows/cards.h"
 #include "windows/cardshs.h"
+#include "windows/help.h"
 
 namespace corvale {
 
@@ -26,6 +27,7 @@ class Program {
   TDeckForm DeckForm;
   TForm2 Form2;
   TAboutBox AboutBox;
+  THelpForm HelpForm;
 };
 
 // Sets the application's title and icon; the first step of start-up.

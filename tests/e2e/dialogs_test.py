@@ -1,9 +1,10 @@
 """The menu's dialogs and the end of a game, in a real window."""
 
 import os
+import subprocess
 import unittest
 
-from harness import Session, binary_from_args, main, same_pixels
+from harness import TABLE_GREEN, WHITE, Session, binary_from_args, main, same_pixels
 
 MEMO = (8, 8, 257, 145)  # the list, without the button (whose look follows the focus)
 
@@ -59,6 +60,47 @@ class Dialogs(unittest.TestCase):
             s.wait(lambda: same_pixels(s.capture(), x, y, expected, MEMO), what="Ada still first after a restart")
             data = open(os.path.join(s.folder, "corvale.dat"), "rb").read()
             self.assertEqual(data[:4], b"\x03Ada")
+
+    def test_the_move_menu_by_mouse_by_mnemonics_and_its_keys_and_f1(self):
+        with Session(binary_from_args()) as s:
+            window, table = s.start_table()
+            lay = table.layout
+            table.deal()
+            table.wait_panel("Score: 0", "0")
+            rx, ry = lay.reserve(1)
+            bx, by = lay.base(1, 2)
+            table.click(rx + 40, ry + 8)
+            table.click(bx + 20, by + 40)
+            table.wait_pixel(bx + 45, by + 65, WHITE, "the card on the build pile")
+            s.key("ctrl+z", window=window)  # undo
+            table.wait_pixel(bx + 45, by + 65, TABLE_GREEN, "the move undone")
+            s.key("alt+m", window=window)  # Move > Redo by its mnemonics
+            s.key("r")
+            table.wait_pixel(bx + 45, by + 65, WHITE, "the move made again")
+            # By the mouse: the Move menu's title, then Undo in the menu it opens.
+            out = subprocess.run([os.environ["CORVALE_RENDER"], "menu", str(table.width)], env=s.env(),
+                                 capture_output=True, text=True, check=True).stdout.split()
+            title = [int(v) for v in out[1:5]]
+            undo = [int(v) for v in out[6:10]]
+            wx, wy, _, _ = s.geometry(window)
+            s.click(wx + title[0] + title[2] // 2, wy + title[1] + title[3] // 2)
+            s.click(wx + title[0] + undo[0] + undo[2] // 2, wy + title[1] + title[3] + undo[1] + undo[3] // 2)
+            table.wait_pixel(bx + 45, by + 65, TABLE_GREEN, "the move undone from the menu")
+            # F1: How to Play.
+            s.key("F1", window=window)
+            help_window = s.wait_window("^How to Play$")
+            s.key("Escape")
+            s.wait_gone(help_window)
+            # Move > Winnable Deals Only by its mnemonics: kept in the settings
+            # file under the player's configuration folder.
+            s.key("alt+m", window=window)
+            s.key("w")
+            conf = os.path.join(s.folder, ".config", "corvale", "corvale.conf")
+
+            def remembered():
+                return os.path.exists(conf) and "WinnableDealsOnly=true" in open(conf).read()
+            s.wait(remembered, what="the setting in " + conf)
+            self.assertIsNone(s.game.poll())
 
 
 if __name__ == "__main__":

@@ -129,7 +129,8 @@ class Session:
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
-                    "XDG_RUNTIME_DIR": self.folder, "HOME": self.folder})
+                    "XDG_RUNTIME_DIR": self.folder, "HOME": self.folder,
+                    "XDG_CONFIG_HOME": os.path.join(self.folder, ".config")})
         env.pop("WAYLAND_DISPLAY", None)
         if self.wayland:
             env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "corvale-wl"})

@@ -5,6 +5,8 @@
 //
 //   corvale-e2e-render panel WIDTH CAPTION LABEL
 //   corvale-e2e-render scores NAME SCORE [NAME SCORE ...]
+//   corvale-e2e-render menu WIDTH        where the Move menu's title and its
+//                                       Undo item lie, as text
 
 #include <cstdio>
 #include <iostream>
@@ -12,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include "platform/scripted_dialogs.h"
@@ -64,6 +68,22 @@ int main(int argc, char* argv[]) {
     WritePpm(dialog.grab().toImage());
     return 0;
   }
-  std::cerr << "usage: corvale-e2e-render panel WIDTH CAPTION LABEL | scores NAME SCORE ...\n";
+  if (args.size() == 3 && args[1] == QLatin1String("menu")) {
+    corvale::TForm1& form = program.Form1;
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    form.SetClientSize(args[2].toInt(), 480);
+    QCoreApplication::processEvents();
+    // The title in the menu bar (in the window), and the item in the menu
+    // that opens below the title's bottom-left corner.
+    const QRect title = form.menuBar()->actionGeometry(form.Move1->menuAction()).translated(form.menuBar()->pos());
+    form.Move1->ensurePolished();
+    form.Move1->adjustSize();
+    const QRect undo = form.Move1->actionGeometry(form.Undo1);
+    std::printf("title %d %d %d %d\nundo %d %d %d %d\n", title.x(), title.y(), title.width(), title.height(), undo.x(),
+                undo.y(), undo.width(), undo.height());
+    return 0;
+  }
+  std::cerr << "usage: corvale-e2e-render panel WIDTH CAPTION LABEL | scores NAME SCORE ... | menu WIDTH\n";
   return 2;
 }

@@ -48,6 +48,28 @@ class WindowsTest : public QObject {
     QCOMPARE(game[2]->text(), QStringLiteral("High &Scores"));
     QVERIFY(game[3]->isSeparator());
     QCOMPARE(game[4]->text(), QStringLiteral("E&xit"));
+    // The Move menu stands between the two.
+    const QList<QAction*> menus = form.menuBar()->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[1]->text(), QStringLiteral("&Move"));
+    const QList<QAction*> move = form.Move1->actions();
+    QCOMPARE(move.size(), 6);
+    QCOMPARE(move[0]->text(), QStringLiteral("&Undo"));
+    QCOMPARE(move[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(move[1]->text(), QStringLiteral("&Redo"));
+    QCOMPARE(move[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    QVERIFY(move[2]->isSeparator());
+    QCOMPARE(move[3]->text(), QStringLiteral("&Hint"));
+    QCOMPARE(move[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
+    QVERIFY(move[4]->isSeparator());
+    QCOMPARE(move[5]->text(), QStringLiteral("&Winnable Deals Only"));
+    QVERIFY(move[5]->isCheckable());
+    QVERIFY(!move[5]->isChecked());
+    // Before the first deal there is nothing to undo, redo or hint.
+    QVERIFY(!move[0]->isEnabled());
+    QVERIFY(!move[1]->isEnabled());
+    QVERIFY(!move[3]->isEnabled());
+    QVERIFY(move[5]->isEnabled());
     const QList<QAction*> help = form.Help1->actions();
     QCOMPARE(help.size(), 2);
     QCOMPARE(help[0]->text(), QStringLiteral("&Help..."));
@@ -63,12 +85,13 @@ class WindowsTest : public QObject {
     QCOMPARE(PixelAt(f.client(), base.x - 5, base.y + 40), QColor(0, 128, 0));
   }
 
-  void shortcutsDealAndF1DoesNothing() {
+  void shortcutsDealAndF1ShowsHowToPlay() {
     ProgramFixture f;
     f.form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));
     QTest::keyClick(&f.form(), Qt::Key_F1);
-    QVERIFY(f.dialogs.Lines.empty());
+    QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"How to Play\""});
+    f.dialogs.Lines.clear();
     QCOMPARE(f.form().Table().ReserveCount, 0);
     QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
     // The first deal reports nothing: the label becomes 0 and the game is dealt.

@@ -1,0 +1,432 @@
+// The Move menu: undo and redo, hints, winnable deals; and Help.
+
+#include <condition_variable>
+#include <mutex>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "display/geometry.h"
+#include "game/solver.h"
+#include "tests/windows/program_fixture.h"
+#include "windows/hint_search.h"
+
+namespace corvale {
+namespace {
+
+// The game with the ordered deck dealt (after a first deal that only
+// starts the count): the reserve holds the spades Ace to King (positions 1
+// to 13) and the hearts Ace to Three; (2,2) holds the diamonds King down to
+// Eight.
+class Game {
+ public:
+  explicit Game(const TDeck& deck = OrderedDeck()) {
+    f.form().Deal1->trigger();
+    f.QueueDeck(deck);
+    f.dialogs.QueueInput(std::nullopt);
+    f.form().Deal1->trigger();
+    f.dialogs.Lines.clear();
+  }
+  static Point Reserve(int i) { return Point{600, static_cast<std::int16_t>((i - 1) * 18 + 2 + 9)}; }
+  static Point Grid(int col, int row) {
+    const Point base = BasePosition(640, col, row);
+    return Point{static_cast<std::int16_t>(base.x + 20), static_cast<std::int16_t>(base.y + 30)};
+  }
+  void Click(Point p) { f.ClickAt(p.x, p.y); }
+  void Move(Point from, Point to) {
+    Click(from);
+    Click(to);
+  }
+  void Key(Qt::Key key) { QTest::keyClick(&f.client(), key); }
+  const TableState& table() { return f.form().Table(); }
+  std::size_t undo() { return f.form().UndoSteps(); }
+
+  ProgramFixture f;
+};
+
+bool SameTable(const TableState& a, const TableState& b) {
+  if (a.Score != b.Score || a.ReserveCount != b.ReserveCount || !(a.Arena == b.Arena)) return false;
+  for (int i = 1; i <= a.ReserveCount; ++i)
+    if (!(a.Deck[i] == b.Deck[i])) return false;
+  return true;
+}
+
+// A solve that waits until the test lets it go, or the search is cancelled.
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false, entered = false, cancelled = false;
+
+  HintSearch::SolveFunction Solve() {
+    return [this](const TableState& table, const std::atomic<bool>& cancel) {
+      {
+        std::unique_lock<std::mutex> hold(mutex);
+        entered = true;
+        changed.notify_all();
+        while (!open && !cancel) changed.wait_for(hold, std::chrono::milliseconds(1));
+        cancelled = cancel;
+      }
+      return corvale::Solve(table);
+    };
+  }
+  void WaitEntered() {
+    std::unique_lock<std::mutex> hold(mutex);
+    changed.wait(hold, [&] { return entered; });
+  }
+};
+
+void WaitForHint(ProgramFixture& f) {
+  while (f.form().Hints().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class MoveMenuTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // ---- undo and redo -------------------------------------------------------------------
+
+  void eachKindOfStepIsUndoneAndRedone_data() {
+    QTest::addColumn<int>("which");
+    QTest::addColumn<bool>("step");
+    QTest::newRow("a card turned up") << 0 << true;
+    QTest::newRow("a move") << 1 << true;
+    QTest::newRow("a run completed") << 2 << true;
+    QTest::newRow("a refusal charged on a court cell") << 3 << true;
+    QTest::newRow("the key f") << 4 << true;
+    QTest::newRow("a pick-up alone") << 5 << false;
+    QTest::newRow("a hand dropped") << 6 << false;
+    QTest::newRow("a charge the floor at 0 cancels") << 7 << false;
+    QTest::newRow("a move charged below 0") << 8 << true;
+  }
+  void eachKindOfStepIsUndoneAndRedone() {
+    QFETCH(int, which);
+    QFETCH(bool, step);
+    Game g;
+    // What comes before the event.
+    if (which == 2) {
+      g.Move(Game::Reserve(1), Game::Grid(1, 2));
+      for (int card = 2; card <= 12; ++card) g.Move(Game::Reserve(1), Game::Grid(1, 2));
+    }
+    if (which == 3) g.Key(Qt::Key_F);
+    if (which == 3 || which == 7) g.Move(Game::Reserve(13), Game::Grid(1, 1));  // the King of spades onto a court cell
+    if (which == 6) g.Click(Game::Reserve(1));
+    const std::size_t steps = g.undo();
+    const TableState before = g.table();
+    switch (which) {
+      case 0: g.Click(Game::Grid(2, 2)); break;
+      case 1: g.Move(Game::Reserve(1), Game::Grid(1, 2)); break;
+      case 2: g.Move(Game::Reserve(1), Game::Grid(1, 2)); break;  // the King: Ace to King leaves the table
+      case 3: g.Move(Game::Reserve(11), Game::Grid(1, 1)); break;  // the Jack onto the King: refused, -10
+      case 4: g.Key(Qt::Key_F); break;
+      case 5: g.Click(Game::Reserve(1)); break;
+      case 6: g.Click(Point{20, 440}); break;  // on nothing
+      case 7: g.Move(Game::Reserve(11), Game::Grid(1, 1)); break;  // refused at a score of 0
+      case 8: g.Move(Game::Reserve(13), Game::Grid(4, 1)); break;  // taken, -10 floored at 0
+    }
+    if (which == 2) QCOMPARE(g.table().ReserveCount, 3);
+    const TableState after = g.table();
+    QCOMPARE(g.undo(), steps + (step ? 1 : 0));
+    QCOMPARE(g.f.form().Undo1->isEnabled(), g.undo() > 0);
+    if (!step) {
+      QVERIFY(SameTable(before, after));
+      return;
+    }
+    QVERIFY(!SameTable(before, after));
+    g.f.form().Undo1->trigger();
+    QVERIFY(SameTable(g.table(), before));
+    QVERIFY(!g.f.form().Hand().Dragging);
+    QCOMPARE(g.f.form().ScoreCaption(), QStringLiteral("Score: %1").arg(before.Score));
+    QVERIFY(g.f.form().Redo1->isEnabled());
+    g.f.form().Redo1->trigger();
+    QVERIFY(SameTable(g.table(), after));
+    QVERIFY(!g.f.form().Redo1->isEnabled());
+    // The picture is the table's, as a full redraw gives it.
+    const QImage shown = g.f.client().Picture().copy();
+    g.f.form().ArenaUpdate();
+    QCOMPARE(shown, g.f.client().Picture());
+  }
+
+  void aNewStepEndsRedoAndADealOrAWinEndsBoth() {
+    Game g;
+    g.Move(Game::Reserve(1), Game::Grid(1, 2));
+    g.Move(Game::Reserve(1), Game::Grid(1, 2));
+    QCOMPARE(g.undo(), 2u);
+    g.f.form().Undo1->trigger();
+    QCOMPARE(g.f.form().RedoSteps(), 1u);
+    g.Click(Game::Grid(3, 3));  // a new step: a card turned
+    QCOMPARE(g.f.form().RedoSteps(), 0u);
+    QVERIFY(!g.f.form().Redo1->isEnabled());
+    QCOMPARE(g.undo(), 2u);
+    // Undo all the way: the table as dealt.
+    TableState dealt;
+    {
+      ScriptedRandom random;
+      for (int v : *ShuffleValuesFor(OrderedDeck())) random.Queue(v);
+      DealTable(dealt, random);
+    }
+    g.f.form().Undo1->trigger();
+    g.f.form().Undo1->trigger();
+    QVERIFY(SameTable(g.table(), dealt));
+    QVERIFY(!g.f.form().Undo1->isEnabled());
+    g.f.form().Redo1->trigger();
+    g.f.form().Deal1->trigger();  // the Deal command ends both histories
+    QCOMPARE(g.undo(), 0u);
+    QCOMPARE(g.f.form().RedoSteps(), 0u);
+    QVERIFY(!g.f.form().Undo1->isEnabled());
+    QVERIFY(!g.f.form().Redo1->isEnabled());
+
+    // A won game: its last click deals the next, and nothing can be undone.
+    Game w(Deck1());
+    const SolveResult r = Solve(w.table());
+    QVERIFY(r.winnable);
+    for (const SolverMove& m : r.line) {
+      const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? Game::Reserve(p.row) : Game::Grid(p.col, p.row); };
+      if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
+          !w.table().At(m.from.col, m.from.row).FaceUp)
+        w.Click(at(m.from));
+      w.Move(at(m.from), at(m.to));
+    }
+    QVERIFY(w.f.dialogs.Lines.front().rfind("message \"Good job!", 0) == 0);
+    QCOMPARE(w.undo(), 0u);
+    QVERIFY(!w.f.form().Undo1->isEnabled());
+  }
+
+  // A command that drops the hand during a drag ends the drag: the release
+  // then puts nothing down.
+  void aCommandDuringADragEndsIt_data() {
+    QTest::addColumn<bool>("undo");
+    QTest::newRow("Undo") << true;
+    QTest::newRow("Hint") << false;
+  }
+  void aCommandDuringADragEndsIt() {
+    QFETCH(bool, undo);
+    Game g;
+    g.Move(Game::Reserve(1), Game::Grid(1, 2));  // something to undo
+    const auto send = [&](QEvent::Type type, Point p, Qt::MouseButton button, Qt::MouseButtons held) {
+      const QPointF at(p.x + 0.5, p.y + 0.5);
+      QMouseEvent event(type, at, g.f.client().mapToGlobal(at), button, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(&g.f.client(), &event);
+    };
+    const Point from = Game::Reserve(5), to = Game::Grid(1, 3);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+      send(QEvent::MouseMove,
+           Point{static_cast<std::int16_t>(from.x + (to.x - from.x) * i / 4),
+                 static_cast<std::int16_t>(from.y + (to.y - from.y) * i / 4)},
+           Qt::NoButton, Qt::LeftButton);
+    QVERIFY(g.f.client().Dragging());
+    QVERIFY(g.f.form().Hand().Dragging);
+    (undo ? g.f.form().Undo1 : g.f.form().Hint1)->trigger();
+    QVERIFY(!g.f.client().Dragging());
+    QVERIFY(!g.f.form().Hand().Dragging);
+    const TableState before = g.table();
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(SameTable(g.table(), before));
+    QVERIFY(g.table().At(1, 3).Empty);
+    QVERIFY(!g.f.form().Hand().Dragging);
+    WaitForHint(g.f);
+  }
+
+  // ---- hints -----------------------------------------------------------------------------
+
+  void followingTheHintsWinsAWinnableDeal() {
+    Game g(Deck1());
+    Solver check;
+    for (int step = 0; step < 400 && g.f.dialogs.Lines.empty(); ++step) {
+      g.f.form().Hint1->trigger();
+      WaitForHint(g.f);
+      const auto& hint = g.f.form().ShownHint();
+      QVERIFY2(hint.has_value(), "a winnable table has a hint");
+      const auto at = [](Place p) { return p.Col == kReserveColumn ? Game::Reserve(p.Row) : Game::Grid(p.Col, p.Row); };
+      const Place source = hint->source;
+      const std::optional<Place> target = hint->target;
+      g.Click(at(source));
+      if (target) g.Click(at(*target));
+      if (!g.f.dialogs.Lines.empty()) break;
+      // Every step leaves a table that can still be won.
+      QVERIFY(check.Solve(g.table()).winnable);
+    }
+    QVERIFY(!g.f.dialogs.Lines.empty());
+    QVERIFY(g.f.dialogs.Lines.front().rfind("message \"Good job!", 0) == 0);
+  }
+
+  void aTableThatCannotBeWonSaysSo() {
+    Game g(Deck79());
+    g.f.form().Hint1->trigger();
+    WaitForHint(g.f);
+    QCOMPARE(g.f.dialogs.Lines, std::deque<std::string>{"message \"This game can no longer be won.\""});
+    QVERIFY(!g.f.form().ShownHint());
+  }
+
+  void aHintIsMarkedToldAndGoesWithTheNextSteps() {
+    Game g;
+    QTest::keyClick(&g.f.client(), Qt::Key_Down);  // the keyboard cursor shown, on (2,2)
+    g.Click(Game::Reserve(5));  // a held hand (the click hides the cursor): the hint drops it
+    QVERIFY(g.f.form().Hand().Dragging);
+    g.f.form().Hint1->trigger();
+    QVERIFY(!g.f.form().Hand().Dragging);
+    WaitForHint(g.f);
+    const auto countHints = [&] {
+      const std::vector<ClientArea::Mark>& marks = g.f.client().Marks();
+      return std::count_if(marks.begin(), marks.end(),
+                           [](const ClientArea::Mark& m) { return m.style == ClientArea::Mark::Style::Hint; });
+    };
+    // The ordered deck: first the King of diamonds on (2,2) is turned up,
+    // one place marked.
+    QVERIFY(g.f.form().ShownHint().has_value());
+    QCOMPARE(g.f.form().ShownHint()->source, (Place{2, 2}));
+    QVERIFY(!g.f.form().ShownHint()->target);
+    QCOMPARE(g.f.form().ShownHint()->text, QStringLiteral("Hint: turn up stack, column 2, row 2"));
+    QCOMPARE(countHints(), 1);
+    QVERIFY(!g.f.form().Cursor().Shown());
+    g.Click(Game::Grid(2, 2));
+    QVERIFY(!g.f.form().ShownHint());
+    QCOMPARE(countHints(), 0);
+    // Then a move: both places marked, told to screen readers and in the
+    // status line's tooltip.
+    g.f.form().Hint1->trigger();
+    WaitForHint(g.f);
+    const auto& hint = g.f.form().ShownHint();
+    QVERIFY(hint.has_value());
+    QCOMPARE(hint->source, (Place{2, 2}));
+    QCOMPARE(hint->target, std::optional<Place>(Place{1, 2}));
+    QCOMPARE(hint->text, QStringLiteral("Hint: King of diamonds, stack, column 2, row 2, to build pile, column 1, row 2"));
+    QCOMPARE(g.f.form().Panel1->toolTip(), hint->text);
+    QCOMPARE(g.f.client().accessibleDescription(), hint->text);
+    QCOMPARE(countHints(), 2);
+    // The next click: the source's mark goes, the target's stays while the
+    // hand is held; the put-down takes it away too.
+    g.Click(Game::Grid(2, 2));
+    QVERIFY(g.f.form().ShownHint().has_value());
+    QVERIFY(!g.f.form().ShownHint()->sourceShown);
+    QCOMPARE(countHints(), 1);
+    g.Click(Game::Grid(1, 2));
+    QCOMPARE(g.table().At(1, 2).Base, (TCard{kDiamond, kKing}));
+    QVERIFY(!g.f.form().ShownHint());
+    QVERIFY(g.f.form().Panel1->toolTip().isEmpty());
+    QCOMPARE(countHints(), 0);
+    QVERIFY(g.f.client().accessibleDescription() != hint->text);
+    // With the keyboard cursor shown, a hint takes it to the first place.
+    QTest::keyClick(&g.f.client(), Qt::Key_Left);
+    QCOMPARE(g.f.form().Cursor().Col(), 1);  // shown where the click was
+    g.f.form().Hint1->trigger();
+    WaitForHint(g.f);
+    QVERIFY(g.f.form().ShownHint().has_value());
+    const Place first = g.f.form().ShownHint()->source;
+    QCOMPARE(g.f.form().Cursor().Col(), first.Col);
+    QCOMPARE(g.f.form().Cursor().Row(), first.Row);
+  }
+
+  // A search under way is cancelled by a click, which then acts as ever;
+  // nothing is shown and nothing keeps running.
+  void aClickCancelsASearchUnderWay() {
+    Game g;
+    Gate gate;
+    g.f.form().Hints().SetSolve(gate.Solve());
+    g.f.form().Hint1->trigger();
+    gate.WaitEntered();
+    QVERIFY(g.f.form().Hints().Running());
+    g.Click(Game::Grid(2, 2));  // a face-down stack: turned
+    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(gate.cancelled);
+    QVERIFY(g.table().At(2, 2).FaceUp);
+    QCoreApplication::processEvents();
+    QVERIFY(!g.f.form().ShownHint());
+    QVERIFY(g.f.dialogs.Lines.empty());
+    // A key and a command cancel it the same way.
+    gate.entered = false;
+    g.f.form().Hint1->trigger();
+    gate.WaitEntered();
+    QTest::keyClick(&g.f.client(), Qt::Key_F);
+    QVERIFY(!g.f.form().Hints().Running());
+    QCOMPARE(g.table().Score, 5 + 80);
+    gate.entered = false;
+    g.f.form().Hint1->trigger();
+    gate.WaitEntered();
+    g.f.form().Undo1->trigger();
+    QVERIFY(!g.f.form().Hints().Running());
+    QCOMPARE(g.table().Score, 5);
+    QCoreApplication::processEvents();
+    QVERIFY(!g.f.form().ShownHint());
+    // Let go, a search shows its hint.
+    gate.open = true;
+    g.f.form().Hint1->trigger();
+    WaitForHint(g.f);
+    QVERIFY(g.f.form().ShownHint().has_value());
+    // Closing the window cancels one too (on a new deal, with no line of an
+    // earlier hint to follow).
+    g.f.dialogs.QueueInput(std::nullopt);
+    g.f.form().Deal1->trigger();
+    gate.open = false;
+    gate.entered = false;
+    gate.cancelled = false;
+    g.f.form().Hint1->trigger();
+    gate.WaitEntered();
+    QVERIFY(g.f.form().close());
+    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(gate.cancelled);
+  }
+
+  // ---- winnable deals only -------------------------------------------------------------
+
+  void everyDealCanBeWonWithWinnableDealsOnly() {
+    ProgramFixture f;
+    f.random.Seed(1234);
+    f.form().WinnableDealsOnly1->trigger();
+    QVERIFY(f.form().WinnableDealsOnly1->isChecked());
+    QVERIFY(f.form().WinnableDealsOnly());
+    Solver solver;
+    for (int deal = 0; deal < 1000; ++deal) {
+      f.dialogs.QueueInput(std::nullopt);
+      f.form().Deal1->trigger();
+      const SolveResult r = solver.Solve(f.form().Table());
+      QVERIFY2(r.winnable, qPrintable(QStringLiteral("deal %1").arg(deal)));
+      TableState played = f.form().Table();
+      QVERIFY(PlayLine(played, r.line));
+    }
+  }
+
+  // ---- help ----------------------------------------------------------------------------------
+
+  void helpShowsHowToPlay() {
+    ProgramFixture f;
+    THelpForm& help = f.program->HelpForm;
+    QCOMPARE(help.windowTitle(), QStringLiteral("How to Play"));
+    QVERIFY(help.Memo1->isReadOnly());
+    QVERIFY(help.isSizeGripEnabled());
+    const QString text = help.Text();
+    for (const char* part : {"How to play", "Build piles", "Court cells", "The keyboard", "Escape", "The Move menu",
+                             "Undo", "Hint", "Winnable Deals Only"})
+      QVERIFY2(text.contains(QString::fromLatin1(part)), part);
+    QCOMPARE(help.Button1->text(), QStringLiteral("&Close"));
+    f.form().Help2->trigger();
+    QCOMPARE(f.dialogs.Lines.back(), std::string("dialog \"How to Play\""));
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    help.Button1->click();
+    QVERIFY(!help.isVisible());
+  }
+
+ private:
+  static TDeck DeckOf(std::uint32_t seed) {
+    ScriptedRandom random;
+    random.Seed(seed);
+    TableState t;
+    TDeck deck;
+    CreateDeck(deck, random);
+    return deck;
+  }
+  static TDeck Deck1() { return DeckOf(1); }
+  static TDeck Deck79() { return DeckOf(79); }
+};
+
+}  // namespace corvale
+
+QTEST_MAIN(corvale::MoveMenuTest)
+#include "move_menu_test.moc"

@@ -1,0 +1,98 @@
+// Winnable Deals Only remembered in the settings file. Each test runs in a
+// process of its own (the settings' location is fixed at a process's first
+// use), with XDG_CONFIG_HOME set to a folder of the test's.
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "platform/settings.h"
+#include "tests/windows/program_fixture.h"
+
+namespace corvale {
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void winnableDealsOnlySurvivesARestart() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    std::vector<std::string> told;
+    const auto report = [&](const std::string& what) { told.push_back(what); };
+    {
+      Settings settings(report);
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      QVERIFY(!f.form().WinnableDealsOnly1->isChecked());  // nothing stored yet
+      f.form().WinnableDealsOnly1->trigger();
+      QVERIFY(f.form().WinnableDealsOnly());
+    }
+    const QString file = config.filePath(QStringLiteral("corvale/corvale.conf"));
+    QVERIFY(QFile::exists(file));
+    QFile conf(file);
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    QVERIFY(conf.readAll().contains("WinnableDealsOnly=true"));
+    {
+      Settings settings(report);
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      QVERIFY(f.form().WinnableDealsOnly1->isChecked());
+      QVERIFY(f.form().WinnableDealsOnly());
+      f.form().WinnableDealsOnly1->trigger();  // and off again
+    }
+    {
+      Settings settings(report);
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      QVERIFY(!f.form().WinnableDealsOnly1->isChecked());
+    }
+    QVERIFY(told.empty());
+  }
+
+  // XDG_CONFIG_HOME under a plain file: no folder can be made there (root
+  // too cannot). Told once, and play goes on.
+  void aSettingsFolderThatCannotBeWrittenIsToldOnce() {
+    QTemporaryDir root;
+    QFile plain(root.filePath(QStringLiteral("a file")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("a file/config")).toLocal8Bit());
+    std::vector<std::string> told;
+    Settings settings([&](const std::string& what) { told.push_back(what); });
+    ProgramFixture f;
+    f.form().SetSettings(&settings);
+    QVERIFY(!f.form().WinnableDealsOnly1->isChecked());
+    f.form().WinnableDealsOnly1->trigger();
+    f.form().WinnableDealsOnly1->trigger();
+    f.form().WinnableDealsOnly1->trigger();
+    QCOMPARE(told.size(), 1u);
+    QVERIFY(told[0].find("could not be written") != std::string::npos);
+    QVERIFY(told[0].find("a file/config/corvale/corvale.conf") != std::string::npos);
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Table().ReserveCount, 16);
+  }
+
+  // A settings file that cannot be read (here a folder in its place, which
+  // stops root too): told once, and the option starts off.
+  void aSettingsFileThatCannotBeReadIsToldOnce() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("corvale/corvale.conf")));
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    std::vector<std::string> told;
+    Settings settings([&](const std::string& what) { told.push_back(what); });
+    ProgramFixture f;
+    f.form().SetSettings(&settings);
+    QVERIFY(!f.form().WinnableDealsOnly1->isChecked());
+    QCOMPARE(told.size(), 1u);
+    QVERIFY(told[0].find("could not be read") != std::string::npos);
+    f.form().WinnableDealsOnly1->trigger();
+    QVERIFY(f.form().WinnableDealsOnly());  // the session keeps the choice
+    QCOMPARE(told.size(), 1u);
+  }
+};
+
+}  // namespace corvale
+
+QTEST_MAIN(corvale::SettingsTest)
+#include "settings_test.moc"
