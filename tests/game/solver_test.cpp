@@ -179,6 +179,18 @@ TEST(Solver, ConstructedTablesGetTheOraclesAnswerWithEveryCombinationOfOptions) 
          return t;
        }},
       {"a lone Jack that must go to an empty stack", LoneJackTable},
+      // The King of spades can leave the table only on a court cell, and
+      // only onto its Queen: the Queen comes from the reserve onto the lone
+      // Jack on the other cell.
+      {"a Queen from the reserve onto a lone Jack, for its King",
+       [] {
+         TableState t = BareTable();
+         SetRun(t, 1, 1, "SJ", "SJ");
+         SetRun(t, 4, 1, "DJ", "DK");
+         SetStack(t, 2, 2, {"SK"}, true);
+         ReserveOf(t, "S", 12, 12);
+         return t;
+       }},
   };
   Oracle oracle;
   for (const Case& c : cases) {
