@@ -167,7 +167,9 @@ class MoveMenuTest : public QObject {
     TableState dealt;
     {
       ScriptedRandom random;
-      for (int v : *ShuffleValuesFor(OrderedDeck())) random.Queue(v);
+      const auto values = ShuffleValuesFor(OrderedDeck());
+      QVERIFY(values.has_value());
+      for (int v : *values) random.Queue(v);
       DealTable(dealt, random);
     }
     g.f.form().Undo1->trigger();
