@@ -53,7 +53,9 @@ void SaveScores(const TScores& scores);
 // by a save without the player's word (Replace).
 class ScoreFile {
  public:
-  // How long a save waits for another copy's save to end (SaveLock).
+  // How long a save waits for another copy's save to end (SaveLock). A save
+  // runs on the event thread, so the window does not answer while it waits:
+  // a few seconds at worst, against a lost score.
   static constexpr std::chrono::milliseconds kLockWait{5000};
   // How often a save reads, merges and writes again when the stored table
   // changed under it before it gives up.
