@@ -295,10 +295,22 @@ class Session:
         try:
             return process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise AssertionError("the game did not exit")
+            raise AssertionError("the game did not exit (its windows: %r)%s" % (self.windows("."), self.program_output()))
+
+    def active_window(self):
+        """The window the window manager holds as the active one, or None."""
+        out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False).split()
+        try:
+            return int(out[-1], 16)
+        except (IndexError, ValueError):
+            return None
 
     def close_window(self, window):
-        """The window manager's close command (openbox binds it to Alt+F4)."""
+        """The window manager's close command (openbox binds it to Alt+F4).
+        The command acts on the window the manager holds as active, which a
+        window just mapped may not be yet: the key waits until it is."""
+        self.x(["xdotool", "windowactivate", window], check=False)
+        self.wait(lambda: self.active_window() == int(window), what="window %s to be active" % window)
         self.key("alt+F4", window=window)
 
     def unmaximize(self, window):
