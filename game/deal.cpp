@@ -73,6 +73,14 @@ void DealTable(TableState& table, RandomSource& random) {
   for (int i = 1; i <= kFullReserve; ++i) table.Deck[i] = buffer[i];
 }
 
+TableState DealForSeed(std::uint32_t seed) {
+  ScriptedRandom random;
+  random.Seed(seed);
+  TableState table;
+  DealTable(table, random);
+  return table;
+}
+
 std::optional<std::array<int, 52>> ShuffleValuesFor(const TDeck& target) {
   // Where each card of the ordered deck must land.
   std::array<int, 53> slotOf{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "game/random.h"
@@ -20,6 +21,11 @@ void NewArena(TArena& Arena);
 // on each stack pile from the end of the deck, and group the first 16 cards
 // into the reserve by suit. The caller redraws the table afterwards.
 void DealTable(TableState& table, RandomSource& random);
+
+// The deal of a game whose random source is seeded with `seed` and given no
+// queued values: the table corvale-trace's `seed SEED` and `deal` give, by
+// which corvale-solve and the tests name deals.
+TableState DealForSeed(std::uint32_t seed);
 
 // The 52 raw random values (each in [0, 52)) that make CreateDeck produce
 // exactly `target`, or nothing when `target` is not a permutation of the deck.

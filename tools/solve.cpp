@@ -49,15 +49,6 @@ double ThreadCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// The deal corvale-trace's `seed SEED` followed by `deal` gives.
-TableState DealFor(std::uint32_t seed) {
-  ScriptedRandom random;
-  random.Seed(seed);
-  TableState table;
-  DealTable(table, random);
-  return table;
-}
-
 // Each thread keeps one solver, and so one state table, for all its deals.
 Outcome Decide(const TableState& table) {
   thread_local Solver solver;
@@ -93,7 +84,7 @@ int SolveRange(std::uint32_t first, std::uint32_t last, unsigned threads) {
   auto work = [&] {
     for (std::uint64_t i; (i = next.fetch_add(1)) < count;) {
       const std::uint32_t seed = static_cast<std::uint32_t>(first + i);
-      std::string line = Line(std::to_string(seed), Decide(DealFor(seed)));
+      std::string line = Line(std::to_string(seed), Decide(DealForSeed(seed)));
       const std::lock_guard<std::mutex> lock(printing);
       lines[i] = std::move(line);
       // Lines come out in seed order, as soon as all before them are done.
@@ -129,7 +120,7 @@ std::string ClickOn(const SolverPlace& p) {
 int Script(const std::vector<std::uint32_t>& seeds) {
   int status = 0;
   for (std::uint32_t seed : seeds) {
-    const TableState table = DealFor(seed);
+    const TableState table = DealForSeed(seed);
     const Outcome o = Decide(table);
     std::string clicks;
     std::cout << "# " << Line(std::to_string(seed), o) << '\n';
@@ -201,7 +192,7 @@ int Main(const std::vector<std::string>& args) {
   }
   if (seeds.empty()) return Usage();
   if (script) return Script(seeds);
-  for (std::uint32_t seed : seeds) std::cout << Line(std::to_string(seed), Decide(DealFor(seed))) << '\n';
+  for (std::uint32_t seed : seeds) std::cout << Line(std::to_string(seed), Decide(DealForSeed(seed))) << '\n';
   return 0;
 }
 

@@ -305,10 +305,7 @@ TEST(Solver, LateTablesOfRealDealsGetTheOraclesAnswer) {
   Oracle oracle;
   for (std::uint32_t seed : {1u, 3u, 9u}) {
     SCOPED_TRACE(seed);
-    ScriptedRandom random;
-    random.Seed(seed);
-    TableState table;
-    DealTable(table, random);
+    TableState table = DealForSeed(seed);
     const SolveResult whole = Solve(table);
     ASSERT_TRUE(whole.winnable);
     ASSERT_GT(whole.line.size(), 12u);
@@ -320,21 +317,13 @@ TEST(Solver, LateTablesOfRealDealsGetTheOraclesAnswer) {
   }
 }
 
-TableState Deal(std::uint32_t seed) {
-  ScriptedRandom random;
-  random.Seed(seed);
-  TableState table;
-  DealTable(table, random);
-  return table;
-}
-
 // Whole deals with each pruning but the transpositions off in turn (without
 // them a whole deal is out of reach).
 TEST(Solver, WholeDealsGetTheSameAnswerWithEachPruningOff) {
   for (const auto& [seed, winnable] : std::vector<std::pair<std::uint32_t, bool>>{{79, false}, {1, true}, {2, true},
                                                                                   {4, true}, {9, true}}) {
     SCOPED_TRACE(seed);
-    const TableState table = Deal(seed);
+    const TableState table = DealForSeed(seed);
     const std::pair<const char*, bool SolverOptions::*> each[] = {
         {"earlyGoal", &SolverOptions::earlyGoal}, {"forcedJoins", &SolverOptions::forcedJoins},
         {"reserveRules", &SolverOptions::reserveRules}, {"skipUselessMoves", &SolverOptions::skipUselessMoves}};
@@ -359,13 +348,13 @@ TEST(Solver, FixedDealsAreDecidedWithinTheirBoundsOfStates) {
                                                             {1, 30},    {7, 240}};
   Solver solver;
   for (const auto& [seed, bound] : bounds) {
-    const SolveResult r = solver.Solve(Deal(seed));
+    const SolveResult r = solver.Solve(DealForSeed(seed));
     EXPECT_LE(r.states, bound) << seed;
   }
 }
 
 TEST(Solver, ABudgetOrACancelEndsTheSearchUndecided) {
-  const TableState table = Deal(13827);  // unwinnable, and a long search
+  const TableState table = DealForSeed(13827);  // unwinnable, and a long search
   Solver solver;
   SolveResult r = solver.Solve(table, {}, SolveLimits{1000, nullptr});
   EXPECT_FALSE(r.decided);
@@ -385,11 +374,11 @@ TEST(Solver, OneSolverForManyDealsAndTwoOnTwoThreadsAnswerAsFreshOnesDo) {
   std::vector<std::uint32_t> seeds;
   for (std::uint32_t s = 0; s < 40; ++s) seeds.push_back(s);
   std::vector<SolveResult> fresh;
-  for (std::uint32_t s : seeds) fresh.push_back(Solve(Deal(s)));
+  for (std::uint32_t s : seeds) fresh.push_back(Solve(DealForSeed(s)));
   const auto check = [&](std::size_t from) {
     Solver solver;
     for (std::size_t i = from; i < seeds.size(); i += 2) {
-      const SolveResult r = solver.Solve(Deal(seeds[i]));
+      const SolveResult r = solver.Solve(DealForSeed(seeds[i]));
       EXPECT_EQ(r.winnable, fresh[i].winnable) << seeds[i];
       EXPECT_EQ(r.states, fresh[i].states) << seeds[i];
       EXPECT_EQ(r.line, fresh[i].line) << seeds[i];
