@@ -245,12 +245,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---- the table ------------------------------------------------------------------
 
 void TForm1::ClientClick(int x, int y) {
-  BeforeEvent();
-  const TableState before = table_;
-  const int deals = deals_;
-  dispatch_.Run([&] { FormClick(x, y); });
-  Record(before, deals);
-  AfterEvent();
+  PlayEvent([&] { FormClick(x, y); });
 }
 
 bool TForm1::ClientDragStart(int x, int y) {
@@ -262,12 +257,7 @@ bool TForm1::ClientDragStart(int x, int y) {
 }
 
 void TForm1::ClientDragEnd(int x, int y, bool outside) {
-  BeforeEvent();
-  const TableState before = table_;
-  const int deals = deals_;
-  dispatch_.Run([&] { FormDragEnd(x, y, outside); });
-  Record(before, deals);
-  AfterEvent();
+  PlayEvent([&] { FormDragEnd(x, y, outside); });
 }
 
 void TForm1::ClientMouseMove(int x, int y) {
@@ -275,21 +265,11 @@ void TForm1::ClientMouseMove(int x, int y) {
 }
 
 void TForm1::ClientKey(QChar character) {
-  BeforeEvent();
-  const TableState before = table_;
-  const int deals = deals_;
-  dispatch_.Run([&] { FormKeyPress(character); });
-  Record(before, deals);
-  AfterEvent();
+  PlayEvent([&] { FormKeyPress(character); });
 }
 
 void TForm1::ClientCursorKey(Qt::Key key, bool repeat) {
-  BeforeEvent();
-  const TableState before = table_;
-  const int deals = deals_;
-  dispatch_.Run([&] { FormKeyDown(key, repeat); });
-  Record(before, deals);
-  AfterEvent();
+  PlayEvent([&] { FormKeyDown(key, repeat); });
 }
 
 void TForm1::ClientResize() {
@@ -464,11 +444,17 @@ bool SameTable(const TableState& a, const TableState& b) {
 
 }  // namespace
 
-void TForm1::Record(const TableState& before, int deals) {
+void TForm1::PlayEvent(const std::function<void()>& handler) {
+  BeforeEvent();
+  const TableState before = table_;
+  const int deals = deals_;
+  dispatch_.Run(handler);
   // Nothing before the first deal counts, and a deal ends both histories.
-  if (!best_ || deals != deals_ || SameTable(before, table_)) return;
-  undo_.push_back(before);
-  redo_.clear();
+  if (best_ && deals == deals_ && !SameTable(before, table_)) {
+    undo_.push_back(before);
+    redo_.clear();
+  }
+  AfterEvent();
 }
 
 void TForm1::StepBack(std::vector<TableState>& from, std::vector<TableState>& to) {

@@ -178,9 +178,11 @@ class TForm1 : public QMainWindow,
   // source and a hint are, the Move menu's commands are enabled as they
   // may be used, and screen readers hear what changed.
   void AfterEvent();
-  // An event that changed the table or the score (from `before`, with no
-  // deal since) is a step of the undo history.
-  void Record(const TableState& before, int deals);
+  // Runs an event of play (a click, a drag's end, a key) through the
+  // dispatch point, between BeforeEvent and AfterEvent; one that changed the
+  // table or the score, with no deal on the way, is a step of the undo
+  // history.
+  void PlayEvent(const std::function<void()>& handler);
   // Undo and Redo: the table as it was before the last step of `from`.
   void StepBack(std::vector<TableState>& from, std::vector<TableState>& to);
   void HintFound(const SolveResult& result);
