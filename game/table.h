@@ -43,6 +43,20 @@ struct TableState {
   const TPile& At(int col, int row) const { return Arena[col][row]; }
 };
 
+// The reserve as a player sees it: its cards, not the deck's stale cells
+// past its end.
+inline bool SameReserve(const TableState& a, const TableState& b) {
+  if (a.ReserveCount != b.ReserveCount) return false;
+  for (int i = 1; i <= a.ReserveCount; ++i)
+    if (!(a.Deck[i] == b.Deck[i])) return false;
+  return true;
+}
+
+// The places, the reserve and the score as a player sees them.
+inline bool SameTable(const TableState& a, const TableState& b) {
+  return a.Score == b.Score && a.Arena == b.Arena && SameReserve(a, b);
+}
+
 // The fixed kind of each grid position.
 enum class PlaceKind { NoPlace, CourtCell, BuildPile, StackPile, Reserve };
 

@@ -431,19 +431,6 @@ void TForm1::UpdateMoveMenu() {
 
 // ---- the Move menu ---------------------------------------------------------------------
 
-namespace {
-
-// The table (its places and the reserve) and the score, as a player sees
-// them: no stale cells.
-bool SameTable(const TableState& a, const TableState& b) {
-  if (a.Score != b.Score || a.ReserveCount != b.ReserveCount || !(a.Arena == b.Arena)) return false;
-  for (int i = 1; i <= a.ReserveCount; ++i)
-    if (!(a.Deck[i] == b.Deck[i])) return false;
-  return true;
-}
-
-}  // namespace
-
 void TForm1::PlayEvent(const std::function<void()>& handler) {
   BeforeEvent();
   const TableState before = table_;
@@ -469,9 +456,7 @@ void TForm1::StepBack(std::vector<TableState>& from, std::vector<TableState>& to
   for (int col = 1; col <= 4; ++col)
     for (int row = 1; row <= 4; ++row)
       if (!(before.At(col, row) == table_.At(col, row))) UpdatePile(col, row);
-  bool reserveChanged = before.ReserveCount != table_.ReserveCount;
-  for (int i = 1; i <= table_.ReserveCount && !reserveChanged; ++i) reserveChanged = !(before.Deck[i] == table_.Deck[i]);
-  if (reserveChanged) UpdatePile(kReserveColumn, 1);
+  if (!SameReserve(before, table_)) UpdatePile(kReserveColumn, 1);
   Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
 }
 

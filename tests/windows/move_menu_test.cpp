@@ -47,13 +47,6 @@ class Game {
   ProgramFixture f;
 };
 
-bool SameTable(const TableState& a, const TableState& b) {
-  if (a.Score != b.Score || a.ReserveCount != b.ReserveCount || !(a.Arena == b.Arena)) return false;
-  for (int i = 1; i <= a.ReserveCount; ++i)
-    if (!(a.Deck[i] == b.Deck[i])) return false;
-  return true;
-}
-
 // A solve that waits until the test lets it go, or the search is cancelled.
 struct Gate {
   std::mutex mutex;
