@@ -131,18 +131,23 @@ class MoveMenuTest : public QObject {
       return;
     }
     QVERIFY(!SameTable(before, after));
+    // After each of undo and redo the picture is the table's, as a full
+    // redraw gives it.
+    const auto drawnAsAFullRedraw = [&] {
+      const QImage shown = g.f.client().Picture().copy();
+      g.f.form().ArenaUpdate();
+      return shown == g.f.client().Picture();
+    };
     g.f.form().Undo1->trigger();
     QVERIFY(SameTable(g.table(), before));
+    QVERIFY(drawnAsAFullRedraw());
     QVERIFY(!g.f.form().Hand().Dragging);
     QCOMPARE(g.f.form().ScoreCaption(), QStringLiteral("Score: %1").arg(before.Score));
     QVERIFY(g.f.form().Redo1->isEnabled());
     g.f.form().Redo1->trigger();
     QVERIFY(SameTable(g.table(), after));
     QVERIFY(!g.f.form().Redo1->isEnabled());
-    // The picture is the table's, as a full redraw gives it.
-    const QImage shown = g.f.client().Picture().copy();
-    g.f.form().ArenaUpdate();
-    QCOMPARE(shown, g.f.client().Picture());
+    QVERIFY(drawnAsAFullRedraw());
   }
 
   void aNewStepEndsRedoAndADealOrAWinEndsBoth() {
