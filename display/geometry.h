@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/table.h"
 #include "platform/rect.h"
 
 namespace corvale {
@@ -9,14 +10,6 @@ namespace corvale {
 // Where everything lies in the main window's client area. Every position is
 // computed afresh from the client width; nothing depends on the height.
 // All values and arithmetic are 16-bit signed, divisions truncate toward 0.
-
-// A place hit by a click: Col 1-4 grid, 5 reserve, 0 none; Row 1-4 in the
-// grid, the position in the reserve, 0 none.
-struct Place {
-  std::int16_t Col = 0;
-  std::int16_t Row = 0;
-  friend bool operator==(const Place&, const Place&) = default;
-};
 
 constexpr int kCardWidth = 55;
 constexpr int kCardHeight = 80;

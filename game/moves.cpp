@@ -138,27 +138,51 @@ bool IsWon(const TableState& table) {
   return true;
 }
 
-void Click(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+  Outcome out;
+  const Place at{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)};
+  const Place source{hand.SrcCol, hand.SrcRow};
   if (col <= 0 || row <= 0 || KindOf(col, row) == PlaceKind::NoPlace) {
+    if (hand.Dragging) out = Outcome{Outcome::Kind::Dropped, hand.HandBase, hand.HandTop, source, at};
     hand.Dragging = false;
   } else if (!hand.Dragging) {
+    const bool faceDown = col != kReserveColumn && IsMiddleColumn(col) && !table.At(col, row).Empty &&
+                          !table.At(col, row).FaceUp;
     PickUp(table, hand, col, row, window);
+    if (hand.Dragging) {
+      out = Outcome{Outcome::Kind::PickedUp, hand.HandBase, hand.HandTop, at, {}};
+    } else if (faceDown) {
+      const TPile& pile = table.At(col, row);
+      const TCard card = pile.TopIndex >= 1 && pile.TopIndex <= 6 ? pile.Cards[pile.TopIndex] : TCard{};
+      out = Outcome{Outcome::Kind::Turned, card, card, at, {}};
+    }
   } else {
     hand.Dragging = false;
+    const PlaceKind kind = KindOf(col, row);
     const bool taken = PutDown(table, hand, col, row);
-    if (taken && (col != hand.SrcCol || row != hand.SrcRow)) {
+    out = Outcome{Outcome::Kind::Refused, hand.HandBase, hand.HandTop, source, at};
+    out.charge = -PutDownCharge(kind, hand);
+    if (taken && at != source) {
+      out.kind = Outcome::Kind::Moved;
+      out.completed = kind == PlaceKind::BuildPile && table.At(col, row).Empty;
       window.UpdatePile(col, row);
       UpdateSource(table, hand, col);
       window.UpdatePile(hand.SrcCol, hand.SrcRow);
+    } else if (at == source || kind == PlaceKind::Reserve) {
+      out.kind = Outcome::Kind::Dropped;
     }
   }
   // The winning click deals the next game before it goes on.
-  if (IsWon(table)) window.EndGame(true);
+  if (IsWon(table)) {
+    out.won = true;
+    window.EndGame(true);
+  }
   if (table.Score < 0) table.Score = 0;
+  return out;
 }
 
-void PressKey(TableState& table, char32_t key, GameWindow& window) {
-  if (key != U'f') return;
+Outcome PressKey(TableState& table, char32_t key, GameWindow& window) {
+  if (key != U'f') return {};
   for (int col = 1; col <= 4; ++col) {
     for (int row = 1; row <= 4; ++row) {
       table.At(col, row).FaceUp = true;
@@ -166,6 +190,9 @@ void PressKey(TableState& table, char32_t key, GameWindow& window) {
       window.UpdatePile(col, row);
     }
   }
+  Outcome out;
+  out.kind = Outcome::Kind::AllTurned;
+  return out;
 }
 
 bool TrackPointer(THand& hand, int x, int y) {

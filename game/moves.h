@@ -32,14 +32,38 @@ class GameWindow {
   virtual void EndGame(bool won) = 0;
 };
 
+// What one click or key did, in the game's own terms: what a screen reader
+// is told of it, and what the undo history keeps of a step.
+struct Outcome {
+  enum class Kind : std::uint8_t {
+    None,       // nothing changed: a click on nothing, on an empty place, a key other than f
+    Turned,     // the face-down top card of the stack at `from` turned up: `base`
+    PickedUp,   // the hand `base` to `top` picked up at `from`
+    Moved,      // the hand put down from `from` on `to`
+    Refused,    // `to` did not take the hand, which is dropped
+    Dropped,    // the hand dropped with no put-down (on nothing, the reserve, its own place)
+    AllTurned,  // the key f: every top card turned up
+    Restarted,  // the deal dealt again (a command of the window, not a rule)
+  };
+  Kind kind = Kind::None;
+  TCard base, top;            // the hand, or the card turned
+  Place from, to;
+  bool completed = false;     // the put-down completed a run from Ace to King, which left
+  std::int32_t charge = 0;    // what a court cell took for the put-down (10, or 0)
+  bool won = false;           // the click cleared the table: the game was ended
+
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
 // Adds to the running score, saturating at the ends of the 32-bit range
 // (a score that has climbed to the top stays there; it never wraps).
 void AddScore(std::int32_t& score, std::int32_t points);
 
 // A click on a place (Col 0 or Row 0: nothing was hit): pick up, turn,
 // or put down; then the win test, which ends a won game through the
-// window, and the floor of the score at 0.
-void Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
+// window, and the floor of the score at 0. Returns what the click did
+// (learnt before the win test: a won game's next deal is not in it).
+Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
 
 // True when a click on the place would pick a hand up: no hand is held,
 // and the place is a reserve card or a grid place holding cards whose top
@@ -66,8 +90,9 @@ void UpdateSource(TableState& table, const THand& hand, int targetCol);
 // True when the twelve places of rows 2 to 4 are all empty.
 bool IsWon(const TableState& table);
 
-// The key "f": every grid place turns face up, 5 points each.
-void PressKey(TableState& table, char32_t key, GameWindow& window);
+// The key "f": every grid place turns face up, 5 points each. Returns
+// AllTurned for f, None for any other key.
+Outcome PressKey(TableState& table, char32_t key, GameWindow& window);
 
 // Pointer movement: while a hand is held, the drag rectangle moves to
 // (x, y). True when the rectangle is to be shown there.

@@ -24,6 +24,14 @@ int SeededRandom::Next(int n) {
   return static_cast<int>(raw % static_cast<std::uint64_t>(n));
 }
 
+std::uint64_t NewIdentity() {
+  static thread_local std::random_device device;
+  for (;;) {
+    const std::uint64_t id = (std::uint64_t{device()} << 32) ^ device();
+    if (id != 0) return id;
+  }
+}
+
 int ScriptedRandom::Next(int n) {
   if (queue_.empty()) return fallback_.Next(n);
   const int value = queue_.front();

@@ -45,4 +45,9 @@ class ScriptedRandom final : public RandomSource {
   SeededRandom fallback_;
 };
 
+// A fresh identity for a game or a score: 64 bits from the system's
+// entropy, never 0, so that records of two copies of the game (or of one
+// game written twice) can be told apart without comparing what they hold.
+std::uint64_t NewIdentity();
+
 }  // namespace corvale

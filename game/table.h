@@ -26,6 +26,14 @@ using TArena = Array1<Array1<TPile, 1, 4>, 1, 4>;  // Arena[Col][Row]
 using TDeck = Array1<TCard, 1, 52>;
 
 constexpr int kReserveColumn = 5;
+
+// A place as a click names it: Col 1-4 the grid, 5 the reserve, 0 none; Row
+// 1-4 in the grid, the card's position in the reserve, 0 none.
+struct Place {
+  std::int16_t Col = 0;
+  std::int16_t Row = 0;
+  friend bool operator==(const Place&, const Place&) = default;
+};
 constexpr int kFullReserve = 16;
 
 // The whole table of the one running game. Value-initialised it is the

@@ -50,7 +50,7 @@ constexpr Rect kBackInterior{1, 1, 54, 79};
 
 TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created)
     : dialogs_(dialogs), random_(random), dispatch_(dialogs),
-      drawing_(*this, pictures_, table_) {
+      drawing_(*this, pictures_, game_.Table()) {
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
 
@@ -165,8 +165,10 @@ void TForm1::SetClientSize(int width, int height) {
 
 std::optional<Point> TForm1::DragCentre() const {
   if (!client_->OverlayShown()) return std::nullopt;
-  return Point{hand_.LastX, hand_.LastY};
+  return Point{game_.Hand().LastX, game_.Hand().LastY};
 }
+
+void TForm1::ShowScore(std::int32_t score) { Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(score)); }
 
 QString TForm1::ScoreCaption() const { return Panel1->Caption(); }
 QString TForm1::BestCaption() const { return Label1->text(); }
@@ -285,7 +287,7 @@ void TForm1::ClientResize() {
 // and never measured from the window's outer frame, whose size differs from
 // one desktop to the next.
 void TForm1::FormClick(int X, int Y) {
-  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
   // A mouse click hides the keyboard cursor; it shows next on this place.
   cursor_.NoteClick(place.Col, place.Row);
   cursor_.Hide();
@@ -295,26 +297,25 @@ void TForm1::FormClick(int X, int Y) {
 void TForm1::ClickOn(Place place) {
   // The drag rectangle goes at every click.
   client_->HideOverlay();
-  Click(table_, hand_, place.Col, place.Row, *this);
-  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
+  game_.Click(place, *this);
 }
 
 void TForm1::DropHeldHand() {
   client_->EndDrag();
-  if (hand_.Dragging) ClickOn(Place{});
+  if (game_.Hand().Dragging) ClickOn(Place{});
 }
 
 bool TForm1::FormDragStart(int X, int Y) {
-  const Place place = HitTest(X, Y, ClientWidth(), table_.ReserveCount);
-  if (!PicksUp(table_, hand_, place.Col, place.Row)) return false;
+  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
+  if (!PicksUp(game_.Table(), game_.Hand(), place.Col, place.Row)) return false;
   cursor_.Hide();
   ClickOn(place);
-  dragSource_ = Place{hand_.SrcCol, hand_.SrcRow};
-  return hand_.Dragging;
+  dragSource_ = Place{game_.Hand().SrcCol, game_.Hand().SrcRow};
+  return game_.Hand().Dragging;
 }
 
 void TForm1::FormDragEnd(int X, int Y, bool Outside) {
-  const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), table_.ReserveCount);
+  const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
   cursor_.NoteClick(place.Col, place.Row);
   cursor_.Hide();
   // Back where it started, the hand is only dropped: no court cell charges
@@ -323,20 +324,20 @@ void TForm1::FormDragEnd(int X, int Y, bool Outside) {
 }
 
 void TForm1::FormMouseMove(int X, int Y) {
-  if (TrackPointer(hand_, X, Y)) client_->ShowOverlay(DragRect(hand_.LastX, hand_.LastY), clGreen);
+  if (game_.TrackPointer(X, Y)) client_->ShowOverlay(DragRect(game_.Hand().LastX, game_.Hand().LastY), clGreen);
 }
 
-void TForm1::FormKeyPress(QChar Key) { PressKey(table_, Key.unicode(), *this); }
+void TForm1::FormKeyPress(QChar Key) { game_.PressKey(Key.unicode(), *this); }
 
 void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
   if (Key == Qt::Key_Escape) {
-    if (hand_.Dragging) DropHeldHand();
+    if (game_.Hand().Dragging) DropHeldHand();
     return;
   }
   const bool click = Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space;
   if (click && Repeat) return;  // a held key acts once
   if (!cursor_.Shown()) {
-    cursor_.Show(table_.ReserveCount);
+    cursor_.Show(game_.Table().ReserveCount);
     return;
   }
   if (click) {
@@ -347,7 +348,7 @@ void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
   using Arrow = KeyboardCursor::Arrow;
   const Arrow arrow = Key == Qt::Key_Left ? Arrow::Left : Key == Qt::Key_Right ? Arrow::Right
                       : Key == Qt::Key_Up ? Arrow::Up : Arrow::Down;
-  cursor_.Move(arrow, table_.ReserveCount);
+  cursor_.Move(arrow, game_.Table().ReserveCount);
 }
 
 // ---- the keyboard cursor, its marks, and screen readers ------------------------------
@@ -383,17 +384,17 @@ Rect TForm1::MarkRect(Place place) const {
   const int width = client_->ClientWidth();
   if (place.Col == kReserveColumn) {
     const Point at = ReservePosition(width, place.Row);
-    const int height = place.Row == table_.ReserveCount ? kCardHeight : kReserveStep;
+    const int height = place.Row == game_.Table().ReserveCount ? kCardHeight : kReserveStep;
     return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + height)};
   }
   return Union(EmptyPlaceRect(width, place.Col, place.Row), drawing_.PlaceBounds(place.Col, place.Row));
 }
 
-int TForm1::PlaceCount() const { return kGridPlaces + table_.ReserveCount; }
+int TForm1::PlaceCount() const { return kGridPlaces + game_.Table().ReserveCount; }
 
 QString TForm1::PlaceName(int index) const {
   const Place p = PlaceAt(index);
-  return QString::fromStdString(corvale::PlaceName(table_, hand_, p.Col, p.Row, best_.has_value()));
+  return QString::fromStdString(corvale::PlaceName(game_.Table(), game_.Hand(), p.Col, p.Row, game_.Dealt()));
 }
 
 QRect TForm1::PlaceRect(int index) const {
@@ -406,7 +407,10 @@ int TForm1::FocusedPlace() const {
   return IndexOf(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
 }
 
-int TForm1::SelectedPlace() const { return hand_.Dragging ? IndexOf(Place{hand_.SrcCol, hand_.SrcRow}) : -1; }
+int TForm1::SelectedPlace() const {
+  const THand& hand = game_.Hand();
+  return hand.Dragging ? IndexOf(Place{hand.SrcCol, hand.SrcRow}) : -1;
+}
 
 void TForm1::BeforeEvent() {
   CancelHint();
@@ -415,54 +419,40 @@ void TForm1::BeforeEvent() {
 
 void TForm1::AfterEvent() {
   // A hint's target stays while the hand it names is held.
-  if (hint_ && !hint_->sourceShown && !hand_.Dragging) ClearHint();
-  cursor_.Follow(table_.ReserveCount);
+  if (hint_ && !hint_->sourceShown && !game_.Hand().Dragging) ClearHint();
+  cursor_.Follow(game_.Table().ReserveCount);
+  // Always the running score, whatever the event was.
+  ShowScore(game_.Table().Score);
   UpdateMarks();
   UpdateMoveMenu();
   Announce();
 }
 
 void TForm1::UpdateMoveMenu() {
-  const bool dealt = best_.has_value();
-  Undo1->setEnabled(dealt && !undo_.empty());
-  Redo1->setEnabled(dealt && !redo_.empty());
-  Hint1->setEnabled(dealt);
+  Undo1->setEnabled(game_.CanUndo());
+  Redo1->setEnabled(game_.CanRedo());
+  Hint1->setEnabled(game_.Dealt());
 }
 
 // ---- the Move menu ---------------------------------------------------------------------
 
 void TForm1::PlayEvent(const std::function<void()>& handler) {
   BeforeEvent();
-  const TableState before = table_;
-  const int deals = deals_;
   dispatch_.Run(handler);
-  // Nothing before the first deal counts, and a deal ends both histories.
-  if (best_ && deals == deals_ && !SameTable(before, table_)) {
-    undo_.push_back(before);
-    redo_.clear();
-  }
   AfterEvent();
 }
 
-void TForm1::StepBack(std::vector<TableState>& from, std::vector<TableState>& to) {
-  if (from.empty()) return;
-  DropHand(hand_);
+void TForm1::Undo1Click() {
   client_->EndDrag();
   client_->HideOverlay();
-  const TableState before = table_;
-  to.push_back(table_);
-  table_ = from.back();
-  from.pop_back();
-  for (int col = 1; col <= 4; ++col)
-    for (int row = 1; row <= 4; ++row)
-      if (!(before.At(col, row) == table_.At(col, row))) UpdatePile(col, row);
-  if (!SameReserve(before, table_)) UpdatePile(kReserveColumn, 1);
-  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(table_.Score));
+  game_.Undo(*this);
 }
 
-void TForm1::Undo1Click() { StepBack(undo_, redo_); }
-
-void TForm1::Redo1Click() { StepBack(redo_, undo_); }
+void TForm1::Redo1Click() {
+  client_->EndDrag();
+  client_->HideOverlay();
+  game_.Redo(*this);
+}
 
 void TForm1::Hint1Click() {
   if (!best_) return;
@@ -474,7 +464,7 @@ void TForm1::Hint1Click() {
   // fresh search could lead back and forth between two tables).
   if (!plan_.empty()) {
     for (const std::vector<SolverMove>& line : {std::vector<SolverMove>(plan_.begin() + 1, plan_.end()), plan_}) {
-      TableState played = table_;
+      TableState played = game_.Table();
       if (line.empty() || !PlayLine(played, line)) continue;
       plan_ = line;
       ShowHint(plan_.front());
@@ -483,7 +473,7 @@ void TForm1::Hint1Click() {
   }
   if (!busy_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
   busy_ = true;
-  hints_->Start(table_, [this](const SolveResult& result) {
+  hints_->Start(game_.Table(), [this](const SolveResult& result) {
     CancelHint();  // the busy pointer goes
     dispatch_.Run([&] { HintFound(result); });
     AfterEvent();
@@ -509,10 +499,11 @@ void TForm1::HintFound(const SolveResult& result) {
 void TForm1::ShowHint(const SolverMove& first) {
   Hint hint;
   hint.source = Place{first.from.col, first.from.row};
-  const bool turn = first.from.col != kReserveColumn && table_.At(first.from.col, first.from.row).IsStack &&
-                    !table_.At(first.from.col, first.from.row).FaceUp;
+  const TableState& table = game_.Table();
+  const bool turn = first.from.col != kReserveColumn && table.At(first.from.col, first.from.row).IsStack &&
+                    !table.At(first.from.col, first.from.row).FaceUp;
   if (!turn) hint.target = Place{first.to.col, first.to.row};
-  hint.text = QString::fromStdString(HintName(table_, first.from.col, first.from.row, turn ? 0 : first.to.col,
+  hint.text = QString::fromStdString(HintName(table, first.from.col, first.from.row, turn ? 0 : first.to.col,
                                               first.to.row));
   hint_ = hint;
   if (cursor_.Shown()) cursor_.MoveTo(hint.source.Col, hint.source.Row);
@@ -533,8 +524,8 @@ void TForm1::WinnableDealsOnly1Click() {
   if (settings_) settings_->SetFlag("WinnableDealsOnly", winnableOnly_);
 }
 
-bool TForm1::WinnableWithinBudget() {
-  const SolveResult r = dealSolver_.Solve(table_, {}, SolveLimits{kWinnableDealBudget, nullptr});
+bool TForm1::WinnableWithinBudget(const TableState& table) {
+  const SolveResult r = dealSolver_.Solve(table, {}, SolveLimits{kWinnableDealBudget, nullptr});
   return r.decided && r.winnable;
 }
 
@@ -553,7 +544,8 @@ void TForm1::UpdateMarks() {
   if (cursor_.Shown()) {
     marks.push_back({MarkRect(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())}),
                      ClientArea::Mark::Style::Cursor});
-    if (hand_.Dragging) marks.push_back({MarkRect(Place{hand_.SrcCol, hand_.SrcRow}), ClientArea::Mark::Style::Held});
+    if (const THand& hand = game_.Hand(); hand.Dragging)
+      marks.push_back({MarkRect(Place{hand.SrcCol, hand.SrcRow}), ClientArea::Mark::Style::Held});
   }
   client_->SetMarks(std::move(marks));
 }
@@ -595,22 +587,20 @@ void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
 // ---- games -----------------------------------------------------------------------
 
 void TForm1::Deal() {
-  DropHand(hand_);
   client_->EndDrag();
   client_->HideOverlay();
   CancelHint();
   ClearHint();
   plan_.clear();
-  undo_.clear();
-  redo_.clear();
-  ++deals_;
   // With Winnable Deals Only a deal is kept only once a winning line of it
   // is found; else the next random values shuffle anew.
   shuffles_ = 0;
+  TableState dealt = game_.Table();
   do {
-    DealTable(table_, random_);
+    DealTable(dealt, random_);
     ++shuffles_;
-  } while (winnableOnly_ && !WinnableWithinBudget());
+  } while (winnableOnly_ && !WinnableWithinBudget(dealt));
+  game_.Deal(dealt, NewIdentity());
   FormResize();
 }
 
@@ -621,7 +611,9 @@ void TForm1::EndGame(bool Won) {
     Deal();
     return;
   }
-  const std::int32_t score = table_.Score;
+  const std::int32_t score = game_.Table().Score;
+  // The status line shows the score the message reports, unfloored.
+  ShowScore(score);
   const bool newBest = IsNewPersonalBest(*best_, score);
   if (newBest) SetBest(score);
   dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));

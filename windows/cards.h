@@ -10,6 +10,7 @@
 #include "display/drawing.h"
 #include "display/geometry.h"
 #include "game/cursor.h"
+#include "game/game.h"
 #include "game/moves.h"
 #include "game/solver.h"
 #include "game/random.h"
@@ -101,8 +102,9 @@ class TForm1 : public QMainWindow,
   const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
 
   // The state, for the dialogs, tests and the headless driver.
-  const TableState& Table() const { return table_; }
-  const THand& Hand() const { return hand_; }
+  const TableState& Table() const { return game_.Table(); }
+  const THand& Hand() const { return game_.Hand(); }
+  const Game& CurrentGame() const { return game_; }
   const TScores& Scores() const { return scores_; }
   const Pictures& Images() const { return pictures_; }
   // The card-back path (file-system bytes; empty for the built-in back).
@@ -123,11 +125,11 @@ class TForm1 : public QMainWindow,
   const std::optional<Hint>& ShownHint() const { return hint_; }
   HintSearch& Hints() { return *hints_; }
   bool WinnableDealsOnly() const { return winnableOnly_; }
-  std::size_t UndoSteps() const { return undo_.size(); }
+  std::size_t UndoSteps() const { return game_.UndoHistory().size(); }
   // How many shuffles the last deal took (more than one with Winnable
   // Deals Only when a deal was dealt again).
   int LastDealShuffles() const { return shuffles_; }
-  std::size_t RedoSteps() const { return redo_.size(); }
+  std::size_t RedoSteps() const { return game_.RedoHistory().size(); }
   // The places in the order a screen reader reads them: the grid row by
   // row, left to right (the no places left out), then the reserve cards.
   static Place PlaceAt(int index);
@@ -183,8 +185,6 @@ class TForm1 : public QMainWindow,
   // table or the score, with no deal on the way, is a step of the undo
   // history.
   void PlayEvent(const std::function<void()>& handler);
-  // Undo and Redo: the table as it was before the last step of `from`.
-  void StepBack(std::vector<TableState>& from, std::vector<TableState>& to);
   void HintFound(const SolveResult& result);
   // Marks the first step of a winning line and tells screen readers of it.
   void ShowHint(const SolverMove& first);
@@ -193,7 +193,7 @@ class TForm1 : public QMainWindow,
   void UpdateMoveMenu();
   // The deal as Winnable Deals Only keeps it: a winning line found within
   // the budget of states.
-  bool WinnableWithinBudget();
+  bool WinnableWithinBudget(const TableState& table);
   void UpdateMarks();
   void Announce();
   // The table pixels a mark of the place lies around (and its accessible
@@ -227,13 +227,13 @@ class TForm1 : public QMainWindow,
   void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
   void SetBest(std::int32_t best);
+  void ShowScore(std::int32_t score);
 
   Dialogs& dialogs_;
   RandomSource& random_;
   EventDispatch dispatch_;
 
-  TableState table_;
-  THand hand_;
+  Game game_;
   TScores scores_;
   ScoreFile scoreFile_;
   // The best score since start-up: none before the first deal. Label1
@@ -247,9 +247,6 @@ class TForm1 : public QMainWindow,
   int failedCloses_ = 0;
   // Where the hand of the drag under way came from.
   Place dragSource_;
-  // The undo history: the tables before each step, and those undone.
-  std::vector<TableState> undo_, redo_;
-  int deals_ = 0;
   int shuffles_ = 0;
   bool winnableOnly_ = false;
   Settings* settings_ = nullptr;

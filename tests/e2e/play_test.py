@@ -37,7 +37,7 @@ class Play(unittest.TestCase):
             # Every stack shows its top card's face beside the backs.
             sx, sy = lay.overlap(2, 2)
             table.wait_pixel(sx + 30, sy + 40, WHITE, "the turned stack card")
-            table.wait_panel("Score: 0", "0")  # the score shows only after the next click
+            table.wait_panel("Score: 80", "0")  # the running score, at once
 
             # Pick the turned card of (2,2) up and put it on the empty build pile (1,2).
             table.click(sx + 30, sy + 40)

@@ -21,9 +21,9 @@ namespace {
 // starts the count): the reserve holds the spades Ace to King (positions 1
 // to 13) and the hearts Ace to Three; (2,2) holds the diamonds King down to
 // Eight.
-class Game {
+class OrderedGame {
  public:
-  explicit Game(const TDeck& deck = OrderedDeck()) {
+  explicit OrderedGame(const TDeck& deck = OrderedDeck()) {
     f.form().Deal1->trigger();
     f.QueueDeck(deck);
     f.dialogs.QueueInput(std::nullopt);
@@ -100,27 +100,27 @@ class MoveMenuTest : public QObject {
   void eachKindOfStepIsUndoneAndRedone() {
     QFETCH(int, which);
     QFETCH(bool, step);
-    Game g;
+    OrderedGame g;
     // What comes before the event.
     if (which == 2) {
-      g.Move(Game::Reserve(1), Game::Grid(1, 2));
-      for (int card = 2; card <= 12; ++card) g.Move(Game::Reserve(1), Game::Grid(1, 2));
+      g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));
+      for (int card = 2; card <= 12; ++card) g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));
     }
     if (which == 3) g.Key(Qt::Key_F);
-    if (which == 3 || which == 7) g.Move(Game::Reserve(13), Game::Grid(1, 1));  // the King of spades onto a court cell
-    if (which == 6) g.Click(Game::Reserve(1));
+    if (which == 3 || which == 7) g.Move(OrderedGame::Reserve(13), OrderedGame::Grid(1, 1));  // the King of spades onto a court cell
+    if (which == 6) g.Click(OrderedGame::Reserve(1));
     const std::size_t steps = g.undo();
     const TableState before = g.table();
     switch (which) {
-      case 0: g.Click(Game::Grid(2, 2)); break;
-      case 1: g.Move(Game::Reserve(1), Game::Grid(1, 2)); break;
-      case 2: g.Move(Game::Reserve(1), Game::Grid(1, 2)); break;  // the King: Ace to King leaves the table
-      case 3: g.Move(Game::Reserve(11), Game::Grid(1, 1)); break;  // the Jack onto the King: refused, -10
+      case 0: g.Click(OrderedGame::Grid(2, 2)); break;
+      case 1: g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2)); break;
+      case 2: g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2)); break;  // the King: Ace to King leaves the table
+      case 3: g.Move(OrderedGame::Reserve(11), OrderedGame::Grid(1, 1)); break;  // the Jack onto the King: refused, -10
       case 4: g.Key(Qt::Key_F); break;
-      case 5: g.Click(Game::Reserve(1)); break;
+      case 5: g.Click(OrderedGame::Reserve(1)); break;
       case 6: g.Click(Point{20, 440}); break;  // on nothing
-      case 7: g.Move(Game::Reserve(11), Game::Grid(1, 1)); break;  // refused at a score of 0
-      case 8: g.Move(Game::Reserve(13), Game::Grid(4, 1)); break;  // taken, -10 floored at 0
+      case 7: g.Move(OrderedGame::Reserve(11), OrderedGame::Grid(1, 1)); break;  // refused at a score of 0
+      case 8: g.Move(OrderedGame::Reserve(13), OrderedGame::Grid(4, 1)); break;  // taken, -10 floored at 0
     }
     if (which == 2) QCOMPARE(g.table().ReserveCount, 3);
     const TableState after = g.table();
@@ -151,13 +151,13 @@ class MoveMenuTest : public QObject {
   }
 
   void aNewStepEndsRedoAndADealOrAWinEndsBoth() {
-    Game g;
-    g.Move(Game::Reserve(1), Game::Grid(1, 2));
-    g.Move(Game::Reserve(1), Game::Grid(1, 2));
+    OrderedGame g;
+    g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));
+    g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));
     QCOMPARE(g.undo(), 2u);
     g.f.form().Undo1->trigger();
     QCOMPARE(g.f.form().RedoSteps(), 1u);
-    g.Click(Game::Grid(3, 3));  // a new step: a card turned
+    g.Click(OrderedGame::Grid(3, 3));  // a new step: a card turned
     QCOMPARE(g.f.form().RedoSteps(), 0u);
     QVERIFY(!g.f.form().Redo1->isEnabled());
     QCOMPARE(g.undo(), 2u);
@@ -182,11 +182,11 @@ class MoveMenuTest : public QObject {
     QVERIFY(!g.f.form().Redo1->isEnabled());
 
     // A won game: its last click deals the next, and nothing can be undone.
-    Game w(Deck1());
+    OrderedGame w(Deck1());
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
     for (const SolverMove& m : r.line) {
-      const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? Game::Reserve(p.row) : Game::Grid(p.col, p.row); };
+      const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? OrderedGame::Reserve(p.row) : OrderedGame::Grid(p.col, p.row); };
       if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
           !w.table().At(m.from.col, m.from.row).FaceUp)
         w.Click(at(m.from));
@@ -206,14 +206,14 @@ class MoveMenuTest : public QObject {
   }
   void aCommandDuringADragEndsIt() {
     QFETCH(bool, undo);
-    Game g;
-    g.Move(Game::Reserve(1), Game::Grid(1, 2));  // something to undo
+    OrderedGame g;
+    g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));  // something to undo
     const auto send = [&](QEvent::Type type, Point p, Qt::MouseButton button, Qt::MouseButtons held) {
       const QPointF at(p.x + 0.5, p.y + 0.5);
       QMouseEvent event(type, at, g.f.client().mapToGlobal(at), button, held, Qt::NoModifier);
       QCoreApplication::sendEvent(&g.f.client(), &event);
     };
-    const Point from = Game::Reserve(5), to = Game::Grid(1, 3);
+    const Point from = OrderedGame::Reserve(5), to = OrderedGame::Grid(1, 3);
     send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i)
       send(QEvent::MouseMove,
@@ -236,14 +236,14 @@ class MoveMenuTest : public QObject {
   // ---- hints -----------------------------------------------------------------------------
 
   void followingTheHintsWinsAWinnableDeal() {
-    Game g(Deck1());
+    OrderedGame g(Deck1());
     Solver check;
     for (int step = 0; step < 400 && g.f.dialogs.Lines.empty(); ++step) {
       g.f.form().Hint1->trigger();
       WaitForHint(g.f);
       const auto& hint = g.f.form().ShownHint();
       QVERIFY2(hint.has_value(), "a winnable table has a hint");
-      const auto at = [](Place p) { return p.Col == kReserveColumn ? Game::Reserve(p.Row) : Game::Grid(p.Col, p.Row); };
+      const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
       const Place source = hint->source;
       const std::optional<Place> target = hint->target;
       g.Click(at(source));
@@ -257,7 +257,7 @@ class MoveMenuTest : public QObject {
   }
 
   void aTableThatCannotBeWonSaysSo() {
-    Game g(Deck79());
+    OrderedGame g(Deck79());
     g.f.form().Hint1->trigger();
     WaitForHint(g.f);
     QCOMPARE(g.f.dialogs.Lines, std::deque<std::string>{"message \"This game can no longer be won.\""});
@@ -265,9 +265,9 @@ class MoveMenuTest : public QObject {
   }
 
   void aHintIsMarkedToldAndGoesWithTheNextSteps() {
-    Game g;
+    OrderedGame g;
     QTest::keyClick(&g.f.client(), Qt::Key_Down);  // the keyboard cursor shown, on (2,2)
-    g.Click(Game::Reserve(5));  // a held hand (the click hides the cursor): the hint drops it
+    g.Click(OrderedGame::Reserve(5));  // a held hand (the click hides the cursor): the hint drops it
     QVERIFY(g.f.form().Hand().Dragging);
     g.f.form().Hint1->trigger();
     QVERIFY(!g.f.form().Hand().Dragging);
@@ -285,7 +285,7 @@ class MoveMenuTest : public QObject {
     QCOMPARE(g.f.form().ShownHint()->text, QStringLiteral("Hint: turn up stack, column 2, row 2"));
     QCOMPARE(countHints(), 1);
     QVERIFY(!g.f.form().Cursor().Shown());
-    g.Click(Game::Grid(2, 2));
+    g.Click(OrderedGame::Grid(2, 2));
     QVERIFY(!g.f.form().ShownHint());
     QCOMPARE(countHints(), 0);
     // Then a move: both places marked, told to screen readers and in the
@@ -302,11 +302,11 @@ class MoveMenuTest : public QObject {
     QCOMPARE(countHints(), 2);
     // The next click: the source's mark goes, the target's stays while the
     // hand is held; the put-down takes it away too.
-    g.Click(Game::Grid(2, 2));
+    g.Click(OrderedGame::Grid(2, 2));
     QVERIFY(g.f.form().ShownHint().has_value());
     QVERIFY(!g.f.form().ShownHint()->sourceShown);
     QCOMPARE(countHints(), 1);
-    g.Click(Game::Grid(1, 2));
+    g.Click(OrderedGame::Grid(1, 2));
     QCOMPARE(g.table().At(1, 2).Base, (TCard{kDiamond, kKing}));
     QVERIFY(!g.f.form().ShownHint());
     QVERIFY(g.f.form().Panel1->toolTip().isEmpty());
@@ -326,13 +326,13 @@ class MoveMenuTest : public QObject {
   // A search under way is cancelled by a click, which then acts as ever;
   // nothing is shown and nothing keeps running.
   void aClickCancelsASearchUnderWay() {
-    Game g;
+    OrderedGame g;
     Gate gate;
     g.f.form().Hints().SetSolve(gate.Solve());
     g.f.form().Hint1->trigger();
     gate.WaitEntered();
     QVERIFY(g.f.form().Hints().Running());
-    g.Click(Game::Grid(2, 2));  // a face-down stack: turned
+    g.Click(OrderedGame::Grid(2, 2));  // a face-down stack: turned
     QVERIFY(!g.f.form().Hints().Running());
     QVERIFY(gate.cancelled);
     QVERIFY(g.table().At(2, 2).FaceUp);

@@ -132,13 +132,13 @@ class WindowsTest : public QObject {
   void personalBestAndWonGameMessages() {
     ProgramFixture f;
     f.form().Deal1->trigger();
-    QTest::keyClick(&f.client(), Qt::Key_F);  // +80, shown only after the next click
-    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
+    QTest::keyClick(&f.client(), Qt::Key_F);  // +80, shown at once
+    QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 80"));
     f.dialogs.QueueInput(QStringLiteral("eve"));
     f.form().Deal1->trigger();
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 80.  You got a new personal best.\""));
     QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
-    // After the Deal command the status line still shows the old game's text.
+    // After the Deal command the status line shows the new game's score.
     QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
     f.dialogs.Lines.clear();
     f.form().EndGame(true);
@@ -156,7 +156,6 @@ class WindowsTest : public QObject {
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Score: 0"));
     f.form().Deal1->trigger();
     QTest::keyClick(&f.client(), Qt::Key_F);
-    f.ClickAt(20, 440);  // the status line shows the score after a click
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Score: 80"));
     QCOMPARE(QAccessible::queryAccessibleInterface(f.program->Form2.Memo1)->text(QAccessible::Name),
              QStringLiteral("High scores"));

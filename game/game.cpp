@@ -1,0 +1,109 @@
+#include "game/game.h"
+
+#include <utility>
+
+namespace corvale {
+
+void RedrawChanges(const TableState& before, const TableState& after, GameWindow& window) {
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row)
+      if (!(before.At(col, row) == after.At(col, row))) window.UpdatePile(col, row);
+  if (!SameReserve(before, after)) window.UpdatePile(kReserveColumn, 1);
+}
+
+void Game::Record(const TableState& before, std::uint64_t deals, const Outcome& what) {
+  if (!dealt_ || deals != deals_ || SameTable(before, table_)) return;
+  undo_.push_back(Step{before, table_, what});
+  redo_.clear();
+  played_ = true;
+}
+
+Outcome Game::Click(Place place, GameWindow& window) {
+  const TableState before = table_;
+  const std::uint64_t deals = deals_;
+  const Outcome out = corvale::Click(table_, hand_, place.Col, place.Row, window);
+  Record(before, deals, out);
+  return out;
+}
+
+Outcome Game::PressKey(char32_t key, GameWindow& window) {
+  const TableState before = table_;
+  const Outcome out = corvale::PressKey(table_, key, window);
+  Record(before, deals_, out);
+  return out;
+}
+
+Outcome Game::DropHand() {
+  Outcome out;
+  if (hand_.Dragging)
+    out = Outcome{Outcome::Kind::Dropped, hand_.HandBase, hand_.HandTop, Place{hand_.SrcCol, hand_.SrcRow}, {}};
+  corvale::DropHand(hand_);
+  return out;
+}
+
+bool Game::TrackPointer(int x, int y) { return corvale::TrackPointer(hand_, x, y); }
+
+void Game::Deal(const TableState& dealt, std::uint64_t id) {
+  corvale::DropHand(hand_);
+  table_ = dealt;
+  dealtTable_ = dealt;
+  dealt_ = true;
+  played_ = false;
+  id_ = id;
+  ++deals_;
+  undo_.clear();
+  redo_.clear();
+}
+
+bool Game::CanRestart() const { return dealt_ && !SameTable(table_, dealtTable_); }
+
+bool Game::Restart(GameWindow& window) {
+  if (!CanRestart()) return false;
+  corvale::DropHand(hand_);
+  const TableState before = table_;
+  table_ = dealtTable_;
+  RedrawChanges(before, table_, window);
+  Outcome what;
+  what.kind = Outcome::Kind::Restarted;
+  Record(before, deals_, what);
+  return true;
+}
+
+std::vector<Step> Game::UndoSteps(std::size_t count, GameWindow& window) {
+  if (!dealt_ || count == 0 || count > undo_.size()) return {};
+  corvale::DropHand(hand_);
+  const TableState before = table_;
+  std::vector<Step> taken(undo_.end() - static_cast<std::ptrdiff_t>(count), undo_.end());
+  undo_.resize(undo_.size() - count);
+  table_ = taken.front().before;
+  redo_.push_back(taken);
+  RedrawChanges(before, table_, window);
+  return taken;
+}
+
+std::vector<Step> Game::Redo(GameWindow& window) {
+  if (!CanRedo()) return {};
+  corvale::DropHand(hand_);
+  const TableState before = table_;
+  std::vector<Step> group = std::move(redo_.back());
+  redo_.pop_back();
+  undo_.insert(undo_.end(), group.begin(), group.end());
+  table_ = group.back().after;
+  RedrawChanges(before, table_, window);
+  return group;
+}
+
+Game Game::Resumed(const TableState& dealtTable, const TableState& table, std::uint64_t id, bool played,
+                   std::vector<Step> undo, std::vector<std::vector<Step>> redo) {
+  Game game;
+  game.dealt_ = true;
+  game.dealtTable_ = dealtTable;
+  game.id_ = id;
+  game.played_ = played;
+  game.table_ = table;
+  game.undo_ = std::move(undo);
+  game.redo_ = std::move(redo);
+  return game;
+}
+
+}  // namespace corvale
