@@ -37,26 +37,96 @@ std::string What(const TableState& table, int col, int row, bool dealt) {
     const std::string top = CardName(pile.Cards[pile.TopIndex]) + " face up";
     return cards == 1 ? top : top + ", " + std::to_string(cards - 1) + " more below";
   }
-  if (pile.Base.Rank == pile.Top.Rank) return CardName(pile.Base);
-  return std::string(RankName(pile.Base.Rank)) + " to " + RankName(pile.Top.Rank) + " of " + SuitName(pile.Base.Suit);
+  return HandName(pile.Base, pile.Top);
 }
 
 }  // namespace
 
 std::string CardName(TCard card) { return std::string(RankName(card.Rank)) + " of " + SuitName(card.Suit); }
 
-std::string HintName(const TableState& table, int fromCol, int fromRow, int toCol, int toRow) {
-  if (toCol == 0) return "Hint: turn up " + Where(table, fromCol, fromRow);
-  std::string hand;
-  if (fromCol == kReserveColumn) {
-    hand = CardName(table.Deck[fromRow]);
-  } else if (const TPile& pile = table.At(fromCol, fromRow); pile.IsStack) {
-    hand = CardName(pile.Cards[pile.TopIndex]);
-  } else {
-    hand = What(table, fromCol, fromRow, true);
-  }
-  return "Hint: " + hand + ", " + Where(table, fromCol, fromRow) + ", to " + Where(table, toCol, toRow);
+std::string HandName(TCard base, TCard top) {
+  if (base.Rank == top.Rank) return CardName(base);
+  return std::string(RankName(base.Rank)) + " to " + RankName(top.Rank) + " of " + SuitName(base.Suit);
 }
+
+std::string PlaceWhere(const TableState& table, int col, int row) { return Where(table, col, row); }
+
+namespace {
+
+// A place as the subject of a sentence: "The stack at column 3, row 2",
+// "The left court cell".
+std::string ThePlace(int col, int row) {
+  const std::string at = " at column " + std::to_string(col) + ", row " + std::to_string(row);
+  switch (KindOf(col, row)) {
+    case PlaceKind::CourtCell: return col == 1 ? "The left court cell" : "The right court cell";
+    case PlaceKind::BuildPile: return "The build pile" + at;
+    case PlaceKind::StackPile: return "The stack" + at;
+    case PlaceKind::Reserve: return "The reserve";
+    case PlaceKind::NoPlace: break;
+  }
+  return "That place";
+}
+
+// The hand a click on the place would pick up.
+std::string HandAt(const TableState& table, int col, int row) {
+  if (col == kReserveColumn) return CardName(table.Deck[row]);
+  const TPile& pile = table.At(col, row);
+  if (pile.IsStack) return CardName(pile.Cards[pile.TopIndex]);
+  return HandName(pile.Base, pile.Top);
+}
+
+std::string Charged(const Outcome& what) {
+  return what.charge ? " Charged " + std::to_string(what.charge) + "." : std::string();
+}
+
+}  // namespace
+
+std::string HintName(const TableState& table, int fromCol, int fromRow, int toCol, int toRow) {
+  if (toCol == 0) {
+    std::string place = ThePlace(fromCol, fromRow);
+    place[0] = 't';
+    return "Hint: turn up " + place + ".";
+  }
+  return "Hint: move the " + HandAt(table, fromCol, fromRow) + ", " + Where(table, fromCol, fromRow) + ", to " +
+         Where(table, toCol, toRow) + ".";
+}
+
+std::string OutcomeWords(const Outcome& what, const TableState& before, bool dealt) {
+  using Kind = Outcome::Kind;
+  if (!dealt && (what.kind == Kind::Turned || what.kind == Kind::PickedUp)) return "Nothing is dealt yet: Ctrl+D deals.";
+  const std::string hand = HandName(what.base, what.top);
+  switch (what.kind) {
+    case Kind::None: return {};
+    case Kind::Turned: return CardName(what.base) + " turned up.";
+    case Kind::PickedUp: return "Picked up " + hand + ", " + Where(before, what.from.Col, what.from.Row) + ".";
+    case Kind::Moved:
+      if (what.completed) return "Ace to King of " + std::string(SuitName(what.base.Suit)) + " completed." + Charged(what);
+      return hand + " on " + Where(before, what.to.Col, what.to.Row) + "." + Charged(what);
+    case Kind::Refused:
+      return ThePlace(what.to.Col, what.to.Row) + " does not take the " + hand + ". Dropped." + Charged(what);
+    case Kind::Dropped: return "Dropped." + Charged(what);
+    case Kind::AllTurned: return "Every top card turned up.";
+    case Kind::Restarted: return "Restarted: the deal as it was dealt.";
+  }
+  return {};
+}
+
+bool OutcomeTellsScore(const Outcome& what) {
+  using Kind = Outcome::Kind;
+  switch (what.kind) {
+    case Kind::Turned:
+    case Kind::Moved:
+    case Kind::AllTurned:
+    case Kind::Restarted: return true;
+    case Kind::Refused:
+    case Kind::Dropped: return what.charge != 0;
+    case Kind::None:
+    case Kind::PickedUp: return false;
+  }
+  return false;
+}
+
+std::string ScoreWords(std::int32_t score) { return " Score " + std::to_string(score) + "."; }
 
 std::string PlaceName(const TableState& table, const THand& hand, int col, int row, bool dealt) {
   std::string name = What(table, col, row, dealt) + ", " + Where(table, col, row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "game/moves.h"
@@ -23,10 +24,33 @@ std::string CardName(TCard card);
 //            false), whatever was clicked or turned, "not dealt".
 std::string PlaceName(const TableState& table, const THand& hand, int col, int row, bool dealt);
 
-// What a screen reader says of a hint: the hand to pick up, where it is and
-// where it goes, "Hint: 7 of hearts, reserve card 3 of 12, to build pile,
-// column 1, row 2"; or for a face-down stack card to turn up (`toCol` 0),
-// "Hint: turn up stack, column 2, row 3".
+// What a screen reader says of a hand: one card by its name, a run as
+// "Ace to 4 of clubs".
+std::string HandName(TCard base, TCard top);
+
+// Where a place is, as its name says it: "court cell, left", "build pile,
+// column 1, row 2", "stack, column 2, row 3", "reserve card 5 of 12".
+std::string PlaceWhere(const TableState& table, int col, int row);
+
+// What a screen reader is told of a hint: the step and both places, "Hint:
+// move the 7 of hearts, reserve card 3 of 12, to build pile, column 1, row
+// 2."; for a face-down stack card to turn up (`toCol` 0), "Hint: turn up the
+// stack at column 2, row 3."
 std::string HintName(const TableState& table, int fromCol, int fromRow, int toCol, int toRow);
+
+// What a screen reader is told that an event of play did, in the words of
+// the place names, without the score: "7 of hearts turned up.", "Picked up
+// Ace of diamonds, reserve card 11 of 16.", "Ace of diamonds on build pile,
+// column 1, row 2.", "Ace to King of hearts completed.", "The stack at
+// column 3, row 2 does not take the 2 of clubs. Dropped.", "Dropped.",
+// "Every top card turned up."; a court cell's charge follows as "Charged
+// 10.". `before` is the table the event met. Nothing for an event that
+// did nothing.
+std::string OutcomeWords(const Outcome& what, const TableState& before, bool dealt);
+// Whether the score belongs after those words: the event changed it, or
+// could have (a step), and not for a pick-up or a drop at no cost.
+bool OutcomeTellsScore(const Outcome& what);
+// " Score N." after what was said.
+std::string ScoreWords(std::int32_t score);
 
 }  // namespace corvale

@@ -114,8 +114,11 @@ class ClientArea : public QWidget {
   // changed, the place a held hand came from, and where the focus is.
   void SetAccessibleModel(const AccessibleTableModel* model);
   const AccessibleTableModel* AccessibleModel() const { return model_; }
-  // `before`: the names the places had; `now`: how many there are.
-  void AccessiblePlacesChanged(const std::vector<QString>& before, int now);
+  // Places went and came at index `from` (reserve cards): the ones that
+  // went, with the names they had, then `inserted` new ones. Each place is
+  // an object of its own, so a card that leaves is told as itself and the
+  // ones after it move up.
+  void AccessiblePlacesChanged(int from, const std::vector<QString>& removed, int inserted);
   void AccessibleNameChanged(int index);
   void AccessibleSelectionChanged(int index, bool selected);
   void AccessibleFocusChanged();
@@ -139,6 +142,7 @@ class ClientArea : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   // The left button's gesture: pressed (a click or a drag to be), a drag

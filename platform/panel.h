@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QAccessible>
 #include <QWidget>
 
@@ -25,6 +27,10 @@ class TPanel : public QWidget {
   // area by default.
   void SetAccessibleRole(QAccessible::Role role) { role_ = role; }
   QAccessible::Role AccessibleRole() const { return role_; }
+  // One more accessible child after the panel's widgets, without a widget
+  // of its own (the announcer's notification), or none.
+  void SetAccessibleExtra(std::function<QAccessibleInterface*()> extra) { extra_ = std::move(extra); }
+  QAccessibleInterface* AccessibleExtra() const { return extra_ ? extra_() : nullptr; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,6 +45,7 @@ class TPanel : public QWidget {
   Bevel outer_ = Bevel::Raised;
   Bevel inner_ = Bevel::None;
   QAccessible::Role role_ = QAccessible::Client;
+  std::function<QAccessibleInterface*()> extra_;
 };
 
 }  // namespace corvale

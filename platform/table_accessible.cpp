@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "platform/client_area.h"
+#include "platform/menu_accessible.h"
 #include "platform/panel.h"
 
 namespace corvale {
@@ -24,6 +25,8 @@ class PlaceAccessible final : public QAccessibleInterface {
     gone_ = true;
   }
   int Index() const { return index_; }
+  // Places after one that went or came move up or down the list.
+  void SetIndex(int index) { index_ = index; }
 
   bool isValid() const override { return area_ && area_->AccessibleModel(); }
   QObject* object() const override { return nullptr; }
@@ -104,13 +107,26 @@ class TableAccessible final : public QAccessibleWidget {
 class PanelAccessible final : public QAccessibleWidget {
  public:
   explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel) {}
-  QAccessible::Role role() const override { return static_cast<TPanel*>(widget())->AccessibleRole(); }
+  QAccessible::Role role() const override { return Panel()->AccessibleRole(); }
+  int childCount() const override { return QAccessibleWidget::childCount() + (Panel()->AccessibleExtra() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int widgets = QAccessibleWidget::childCount();
+    if (index == widgets) return Panel()->AccessibleExtra();
+    return QAccessibleWidget::child(index);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child == Panel()->AccessibleExtra()) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  TPanel* Panel() const { return static_cast<TPanel*>(widget()); }
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   if (auto* area = qobject_cast<ClientArea*>(object)) return new TableAccessible(area);
   if (auto* panel = qobject_cast<TPanel*>(object)) return new PanelAccessible(panel);
-  return nullptr;
+  return MenuAccessibleFor(object);
 }
 
 }  // namespace
@@ -155,20 +171,34 @@ void ClientArea::Tell(QAccessibleEvent& event, int index) {
   QAccessible::updateAccessibility(&event);
 }
 
-void ClientArea::AccessiblePlacesChanged(const std::vector<QString>& before, int now) {
-  // The places that went, last first, by the names they had...
-  for (int i = static_cast<int>(before.size()) - 1; i >= now; --i) {
-    auto* gone = static_cast<PlaceAccessible*>(PlaceInterface(i));
-    gone->Remove(before[static_cast<std::size_t>(i)]);
+void ClientArea::AccessiblePlacesChanged(int from, const std::vector<QString>& removed, int inserted) {
+  const auto reindex = [this] {
+    for (std::size_t i = 0; i < placeIds_.size(); ++i)
+      static_cast<PlaceAccessible*>(QAccessible::accessibleInterface(placeIds_[i]))->SetIndex(static_cast<int>(i));
+  };
+  // The places that went, each its own object, told by the name it had...
+  const int count = static_cast<int>(removed.size());
+  if (count > 0) PlaceInterface(from + count - 1);
+  for (int k = count - 1; k >= 0; --k) {
+    const int index = from + k;
+    auto* gone = static_cast<PlaceAccessible*>(PlaceInterface(index));
+    gone->Remove(removed[static_cast<std::size_t>(k)]);
     QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
-    Tell(event, i);
-    QAccessible::deleteAccessibleInterface(placeIds_.back());
-    placeIds_.pop_back();
+    Tell(event, index);
+    QAccessible::deleteAccessibleInterface(placeIds_[static_cast<std::size_t>(index)]);
+    placeIds_.erase(placeIds_.begin() + index);
   }
-  // ...and those that came.
-  for (int i = static_cast<int>(before.size()); i < now; ++i) {
-    QAccessibleEvent event(PlaceInterface(i), QAccessible::ObjectCreated);
-    Tell(event, i);
+  reindex();
+  // ...and those that came, where they came.
+  if (from > 0) PlaceInterface(from - 1);
+  for (int k = 0; k < inserted; ++k) {
+    const int index = from + k;
+    placeIds_.insert(placeIds_.begin() + index, QAccessible::registerAccessibleInterface(new PlaceAccessible(this, index)));
+  }
+  reindex();
+  for (int k = 0; k < inserted; ++k) {
+    QAccessibleEvent event(PlaceInterface(from + k), QAccessible::ObjectCreated);
+    Tell(event, from + k);
   }
 }
 
@@ -184,6 +214,18 @@ void ClientArea::AccessibleSelectionChanged(int index, bool selected) {
   Tell(event, index);
   QAccessibleEvent added(PlaceInterface(index), selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
   Tell(added, index);
+}
+
+// The table takes the keyboard focus back (after a menu or a dialog): a
+// screen reader is told of the place the cursor stands on, not of the
+// table, whose long description is for when the player asks.
+void ClientArea::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  // After the event Qt sends for the table itself, so that the place's
+  // comes last and is the one a reader keeps.
+  QMetaObject::invokeMethod(this, [this] {
+    if (hasFocus() && model_ && model_->FocusedPlace() >= 0) AccessibleFocusChanged();
+  }, Qt::QueuedConnection);
 }
 
 void ClientArea::AccessibleFocusChanged() {

@@ -1,17 +1,21 @@
 #include "windows/cards.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <iterator>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "display/names.h"
 #include "game/deal.h"
+#include "platform/announcer.h"
 #include "platform/application.h"
 #include "platform/color.h"
 #include "platform/files.h"
@@ -125,6 +129,15 @@ void TForm1::BuildMenu() {
   Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
   Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", &TForm1::Help2Click);
   AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
+  // A menu closed without a command (Escape, a click elsewhere) gives the
+  // keyboard back to the table, as on other desktops: not to the menu bar,
+  // where the arrows and f would go nowhere a player can see.
+  for (QMenu* menu : {Game1, Move1, Help1})
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+      QTimer::singleShot(0, this, [this] {
+        if (!QApplication::activePopupWidget() && isActiveWindow()) client_->setFocus(Qt::PopupFocusReason);
+      });
+    });
 }
 
 void TForm1::BuildStatusLine() {
@@ -139,6 +152,7 @@ void TForm1::BuildStatusLine() {
   Panel1->SetCaption(QStringLiteral("Score: 0"));
 
   Panel1->SetAccessibleRole(QAccessible::StatusBar);
+  announcer_ = new Announcer(Panel1);
 
   Label1 = new QLabel(Panel1);
   Label1->setAutoFillBackground(true);
@@ -297,8 +311,20 @@ void TForm1::FormClick(int X, int Y) {
 void TForm1::ClickOn(Place place) {
   // The drag rectangle goes at every click.
   client_->HideOverlay();
-  game_.Click(place, *this);
+  const TableState before = game_.Table();
+  const Outcome out = game_.Click(place, *this);
+  // A won game's end is told by its message box, and then its next deal.
+  if (!out.won) Tell(out, before);
 }
+
+void TForm1::Tell(const Outcome& what, const TableState& before) {
+  std::string words = OutcomeWords(what, before, game_.Dealt());
+  if (words.empty() && what.kind == Outcome::Kind::None && (what.from.Col || what.to.Col)) words = "Nothing to pick up.";
+  if (OutcomeTellsScore(what)) words += ScoreWords(game_.Table().Score);
+  Say(words);
+}
+
+void TForm1::Say(const std::string& words) { speech_ = QString::fromStdString(words); }
 
 void TForm1::DropHeldHand() {
   client_->EndDrag();
@@ -327,7 +353,10 @@ void TForm1::FormMouseMove(int X, int Y) {
   if (game_.TrackPointer(X, Y)) client_->ShowOverlay(DragRect(game_.Hand().LastX, game_.Hand().LastY), clGreen);
 }
 
-void TForm1::FormKeyPress(QChar Key) { game_.PressKey(Key.unicode(), *this); }
+void TForm1::FormKeyPress(QChar Key) {
+  const TableState before = game_.Table();
+  Tell(game_.PressKey(Key.unicode(), *this), before);
+}
 
 void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
   if (Key == Qt::Key_Escape) {
@@ -413,6 +442,8 @@ int TForm1::SelectedPlace() const {
 }
 
 void TForm1::BeforeEvent() {
+  // What the last event said goes before anything of this one.
+  announcer_->Flush();
   CancelHint();
   if (hint_) hint_->sourceShown = false;
 }
@@ -426,6 +457,9 @@ void TForm1::AfterEvent() {
   UpdateMarks();
   UpdateMoveMenu();
   Announce();
+  // What the event did, once, after everything screen readers hear of the
+  // places it changed.
+  if (!speech_.isEmpty()) announcer_->Say(std::exchange(speech_, QString()));
 }
 
 void TForm1::UpdateMoveMenu() {
@@ -445,13 +479,25 @@ void TForm1::PlayEvent(const std::function<void()>& handler) {
 void TForm1::Undo1Click() {
   client_->EndDrag();
   client_->HideOverlay();
-  game_.Undo(*this);
+  TellSteps("Undone: ", game_.Undo(*this));
 }
 
 void TForm1::Redo1Click() {
   client_->EndDrag();
   client_->HideOverlay();
-  game_.Redo(*this);
+  TellSteps("Redone: ", game_.Redo(*this));
+}
+
+void TForm1::TellSteps(const std::string& done, const std::vector<Step>& steps) {
+  if (steps.empty()) return;
+  std::string words;
+  if (steps.size() == 1) {
+    words = OutcomeWords(steps.front().what, steps.front().before, true);
+    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  } else {
+    words = std::to_string(steps.size()) + " steps.";
+  }
+  Say(done + words + ScoreWords(game_.Table().Score));
 }
 
 void TForm1::Hint1Click() {
@@ -508,20 +554,20 @@ void TForm1::ShowHint(const SolverMove& first) {
   hint_ = hint;
   if (cursor_.Shown()) cursor_.MoveTo(hint.source.Col, hint.source.Row);
   Panel1->setToolTip(hint.text);
-  // Screen readers hear the hint as the table's description.
-  client_->setAccessibleDescription(hint.text);
+  // Heard even when the cursor stands on the hinted place already.
+  Say(hint.text.toStdString());
 }
 
 void TForm1::ClearHint() {
   if (!hint_) return;
   hint_.reset();
   Panel1->setToolTip(QString());
-  client_->setAccessibleDescription(kTableDescription);
 }
 
 void TForm1::WinnableDealsOnly1Click() {
   winnableOnly_ = WinnableDealsOnly1->isChecked();
   if (settings_) settings_->SetFlag("WinnableDealsOnly", winnableOnly_);
+  Say(winnableOnly_ ? "Winnable deals only: on." : "Winnable deals only: off.");
 }
 
 bool TForm1::WinnableWithinBudget(const TableState& table) {
@@ -554,15 +600,39 @@ void TForm1::Announce() {
   std::vector<QString> names;
   names.reserve(static_cast<std::size_t>(PlaceCount()));
   for (int i = 0; i < PlaceCount(); ++i) names.push_back(PlaceName(i));
-  const int before = static_cast<int>(spoken_.size()), now = static_cast<int>(names.size());
-  // Reserve cards that went or came first, then the names that changed.
-  if (before != now) client_->AccessiblePlacesChanged(spoken_, now);
-  for (int i = 0; i < std::min(before, now); ++i)
-    if (names[static_cast<std::size_t>(i)] != spoken_[static_cast<std::size_t>(i)]) client_->AccessibleNameChanged(i);
+  // Reserve cards that went or came first: the run of cards that differs
+  // between the reserve as it was told and as it is.
+  const TableState& table = game_.Table();
+  std::vector<TCard> reserve(table.Deck.begin(), table.Deck.begin() + table.ReserveCount);
+  const std::size_t shorter = std::min(reserve.size(), spokenReserve_.size());
+  std::size_t same = 0, sameEnd = 0;
+  while (same < shorter && reserve[same] == spokenReserve_[same]) ++same;
+  while (sameEnd < shorter - same &&
+         reserve[reserve.size() - 1 - sameEnd] == spokenReserve_[spokenReserve_.size() - 1 - sameEnd])
+    ++sameEnd;
+  const int went = static_cast<int>(spokenReserve_.size() - same - sameEnd);
+  const int came = static_cast<int>(reserve.size() - same - sameEnd);
+  if (went > 0 || came > 0) {
+    const int from = kGridPlaces + static_cast<int>(same);
+    const auto at = [from](std::vector<QString>& v) { return v.begin() + from; };
+    client_->AccessiblePlacesChanged(from, std::vector<QString>(at(spoken_), at(spoken_) + went), came);
+    spoken_.erase(at(spoken_), at(spoken_) + went);
+    spoken_.insert(at(spoken_), at(names), at(names) + came);
+    // What was told of places after them is told of the place they moved to.
+    const auto follow = [&](int& index) {
+      if (index >= from + went) index += came - went;
+      else if (index >= from) index = -1;
+    };
+    follow(spokenSelected_);
+    follow(spokenFocus_);
+  }
+  spokenReserve_ = std::move(reserve);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] != spoken_[i]) client_->AccessibleNameChanged(static_cast<int>(i));
   spoken_ = std::move(names);
   const int selected = SelectedPlace();
   if (selected != spokenSelected_) {
-    if (spokenSelected_ >= 0 && spokenSelected_ < now) client_->AccessibleSelectionChanged(spokenSelected_, false);
+    if (spokenSelected_ >= 0) client_->AccessibleSelectionChanged(spokenSelected_, false);
     if (selected >= 0) client_->AccessibleSelectionChanged(selected, true);
     spokenSelected_ = selected;
   }
@@ -602,6 +672,7 @@ void TForm1::Deal() {
   } while (winnableOnly_ && !WinnableWithinBudget(dealt));
   game_.Deal(dealt, NewIdentity());
   FormResize();
+  Say("New deal.");
 }
 
 void TForm1::EndGame(bool Won) {

@@ -14,6 +14,7 @@
 #include "game/moves.h"
 #include "game/solver.h"
 #include "game/random.h"
+#include "platform/announcer.h"
 #include "platform/client_area.h"
 #include "platform/dialogs.h"
 #include "platform/dispatch.h"
@@ -110,6 +111,8 @@ class TForm1 : public QMainWindow,
   // The card-back path (file-system bytes; empty for the built-in back).
   const ShortString& BackFile() const { return backFile_; }
   ClientArea& Client() { return *client_; }
+  // What screen readers are told after each event.
+  Announcer& Speech() { return *announcer_; }
   // The drag rectangle's centre while it is shown.
   std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
@@ -171,6 +174,13 @@ class TForm1 : public QMainWindow,
   // Drops a held hand without a put-down, as a click on no place does,
   // ending a drag that holds it.
   void DropHeldHand();
+  // What the event did, told to screen readers at its end: the words of
+  // the outcome of an event of play on the table it met, with the score
+  // where the outcome changed it; the steps an undo took back or a redo
+  // made again; any other words.
+  void Tell(const Outcome& what, const TableState& before);
+  void TellSteps(const std::string& done, const std::vector<Step>& steps);
+  void Say(const std::string& words);
 
   // Before every click, key and command: a hint search under way is
   // cancelled, and a hint's first mark goes.
@@ -259,8 +269,12 @@ class TForm1 : public QMainWindow,
   // What screen readers were last told: every place's name, the focus (-1
   // the table) and the held hand's source (-1 none).
   std::vector<QString> spoken_;
+  std::vector<TCard> spokenReserve_;  // the reserve's cards as they were told
   int spokenFocus_ = -1;
   int spokenSelected_ = -1;
+  // What a screen reader is told once the event ends.
+  QString speech_;
+  Announcer* announcer_ = nullptr;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/text.h"
 #include "platform/qt_dialogs.h"
+#include "platform/readable_text.h"
 #include "windows/fonts.h"
 
 namespace corvale {
@@ -25,7 +26,7 @@ TForm2::TForm2(const TScores& scores, QWidget* parent) : QDialog(parent), scores
 
   Memo1 = new QTextEdit(this);
   Memo1->setGeometry(8, 8, 257, 145);
-  Memo1->setReadOnly(true);
+  MakeReadableByKeys(Memo1);
   Memo1->setAccessibleName(QStringLiteral("High scores"));
   Memo1->setFrameStyle(QFrame::NoFrame);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -60,6 +61,7 @@ void TForm2::FormShow() {
   QTextBlockFormat spacing;
   spacing.setLineHeight(14, QTextBlockFormat::FixedHeight);
   all.mergeBlockFormat(spacing);
+  ReadFromTop(Memo1);
   Memo1->setFocus();
 }
 

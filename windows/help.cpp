@@ -5,6 +5,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "platform/readable_text.h"
+
 namespace corvale {
 namespace {
 
@@ -78,6 +80,7 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   Memo1->setHtml(QString::fromUtf8(kText));
   Memo1->setAccessibleName(QStringLiteral("How to Play"));
   Memo1->setOpenLinks(false);
+  MakeReadableByKeys(Memo1);
   layout->addWidget(Memo1);
   auto* buttons = new QDialogButtonBox(this);
   Button1 = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
@@ -86,6 +89,13 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   layout->addWidget(buttons);
   resize(560, 520);
   setSizeGripEnabled(true);
+}
+
+void THelpForm::showEvent(QShowEvent* event) {
+  // Each opening reads from the top.
+  ReadFromTop(Memo1);
+  Memo1->setFocus();
+  QDialog::showEvent(event);
 }
 
 QString THelpForm::Text() const { return Memo1->toPlainText(); }

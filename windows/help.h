@@ -22,6 +22,9 @@ class THelpForm : public QDialog {
   QTextBrowser* Memo1 = nullptr;   // the text, read-only
   QPushButton* Button1 = nullptr;  // Close
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
 };
 
 }  // namespace corvale

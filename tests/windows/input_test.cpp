@@ -431,8 +431,8 @@ class InputTest : public QObject {
   }
 
   // Focus events name the place the cursor moves to; a reserve card that
-  // leaves goes before the names of those that changed; the status line's
-  // text is its name.
+  // leaves goes, as itself, before the names of those that changed; the
+  // status line's text is its name.
   void aScreenReaderHearsEveryMoveAndEveryChange() {
     Table t(1);
     Heard heard(t.f.client());
@@ -457,7 +457,8 @@ class InputTest : public QObject {
     heard.Clear();
     QTest::keyClick(&t.f.client(), Qt::Key_Return);  // puts it there
     const QStringList lines = heard.Lines();
-    QCOMPARE(lines.first(), QStringLiteral("destroyed: 3 of hearts, reserve card 16 of 16"));
+    // The card that left goes as itself; those below it move up one.
+    QCOMPARE(lines.first(), QStringLiteral("destroyed: Ace of spades, reserve card 1 of 16, picked up"));
     QVERIFY(lines.contains(QStringLiteral("name: Ace of spades, build pile, column 4, row 2")));
     QVERIFY(lines.contains(QStringLiteral("name: 2 of spades, reserve card 1 of 15")));
     QVERIFY(lines.contains(QStringLiteral("name: 3 of hearts, reserve card 15 of 15")));

@@ -282,23 +282,28 @@ class MoveMenuTest : public QObject {
     QVERIFY(g.f.form().ShownHint().has_value());
     QCOMPARE(g.f.form().ShownHint()->source, (Place{2, 2}));
     QVERIFY(!g.f.form().ShownHint()->target);
-    QCOMPARE(g.f.form().ShownHint()->text, QStringLiteral("Hint: turn up stack, column 2, row 2"));
+    QCOMPARE(g.f.form().ShownHint()->text, QStringLiteral("Hint: turn up the stack at column 2, row 2."));
     QCOMPARE(countHints(), 1);
     QVERIFY(!g.f.form().Cursor().Shown());
     g.Click(OrderedGame::Grid(2, 2));
     QVERIFY(!g.f.form().ShownHint());
     QCOMPARE(countHints(), 0);
     // Then a move: both places marked, told to screen readers and in the
-    // status line's tooltip.
+    // status line's tooltip; the table's description stays its own.
+    QStringList said;
+    g.f.form().Speech().Flush();
+    g.f.form().Speech().SetListener([&](const QString& words) { said << words; });
+    const QString description = g.f.client().accessibleDescription();
     g.f.form().Hint1->trigger();
     WaitForHint(g.f);
     const auto& hint = g.f.form().ShownHint();
     QVERIFY(hint.has_value());
     QCOMPARE(hint->source, (Place{2, 2}));
     QCOMPARE(hint->target, std::optional<Place>(Place{1, 2}));
-    QCOMPARE(hint->text, QStringLiteral("Hint: King of diamonds, stack, column 2, row 2, to build pile, column 1, row 2"));
+    QCOMPARE(hint->text, QStringLiteral("Hint: move the King of diamonds, stack, column 2, row 2, to build pile, column 1, row 2."));
     QCOMPARE(g.f.form().Panel1->toolTip(), hint->text);
-    QCOMPARE(g.f.client().accessibleDescription(), hint->text);
+    QTRY_COMPARE(said, QStringList{hint->text});
+    QCOMPARE(g.f.client().accessibleDescription(), description);
     QCOMPARE(countHints(), 2);
     // The next click: the source's mark goes, the target's stays while the
     // hand is held; the put-down takes it away too.
@@ -311,7 +316,6 @@ class MoveMenuTest : public QObject {
     QVERIFY(!g.f.form().ShownHint());
     QVERIFY(g.f.form().Panel1->toolTip().isEmpty());
     QCOMPARE(countHints(), 0);
-    QVERIFY(g.f.client().accessibleDescription() != hint->text);
     // With the keyboard cursor shown, a hint takes it to the first place.
     QTest::keyClick(&g.f.client(), Qt::Key_Left);
     QCOMPARE(g.f.form().Cursor().Col(), 1);  // shown where the click was
