@@ -155,6 +155,8 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
       const TPile& pile = table.At(col, row);
       const TCard card = pile.TopIndex >= 1 && pile.TopIndex <= 6 ? pile.Cards[pile.TopIndex] : TCard{};
       out = Outcome{Outcome::Kind::Turned, card, card, at, {}};
+    } else {
+      out.from = at;  // a place with nothing to pick up
     }
   } else {
     hand.Dragging = false;

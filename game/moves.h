@@ -36,7 +36,7 @@ class GameWindow {
 // is told of it, and what the undo history keeps of a step.
 struct Outcome {
   enum class Kind : std::uint8_t {
-    None,       // nothing changed: a click on nothing, on an empty place, a key other than f
+    None,       // nothing changed: a click on nothing, on an empty place (`from`), a key other than f
     Turned,     // the face-down top card of the stack at `from` turned up: `base`
     PickedUp,   // the hand `base` to `top` picked up at `from`
     Moved,      // the hand put down from `from` on `to`

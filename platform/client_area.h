@@ -176,6 +176,10 @@ class ClientArea : public QWidget {
   std::vector<Mark> marks_;
   const AccessibleTableModel* model_ = nullptr;
   std::vector<QAccessible::Id> placeIds_;
+  // Places that went, kept for readers that ask them their name a moment
+  // after they went.
+  std::vector<QAccessible::Id> departed_;
+  static constexpr int kDepartedMs = 5000;
   std::function<void(QAccessible::Event, int)> accessibleListener_;
   Gesture gesture_ = Gesture::None;
   QPointF pressAt_;      // where the left button went down (logical)

@@ -2,6 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 #include <QWindow>
 
 #include "platform/client_area.h"
@@ -93,6 +96,15 @@ class TableAccessible final : public QAccessibleWidget {
     if (model && model->FocusedPlace() >= 0 && Area()->hasFocus()) return child(model->FocusedPlace());
     return QAccessibleWidget::focusChild();
   }
+  // The table's long description (how to play it) is for the table
+  // itself: while a place has the focus, a reader that comes back to the
+  // table on its way to the place (after a menu or a dialog) says no more
+  // than the table's name.
+  QString text(QAccessible::Text t) const override {
+    const AccessibleTableModel* model = Area()->AccessibleModel();
+    if (t == QAccessible::Description && model && model->FocusedPlace() >= 0) return {};
+    return QAccessibleWidget::text(t);
+  }
   QAccessibleInterface* childAt(int x, int y) const override {
     for (int i = 0; i < childCount(); ++i)
       if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y)) return c;
@@ -158,7 +170,9 @@ int ClientArea::IndexOfPlace(const QAccessibleInterface* iface) const {
 
 void ClientArea::DropPlaceInterfaces() {
   for (QAccessible::Id id : placeIds_) QAccessible::deleteAccessibleInterface(id);
+  for (QAccessible::Id id : departed_) QAccessible::deleteAccessibleInterface(id);
   placeIds_.clear();
+  departed_.clear();
 }
 
 QRect ClientArea::TableToGlobal(const QRect& table) const {
@@ -185,10 +199,19 @@ void ClientArea::AccessiblePlacesChanged(int from, const std::vector<QString>& r
     gone->Remove(removed[static_cast<std::size_t>(k)]);
     QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
     Tell(event, index);
-    QAccessible::deleteAccessibleInterface(placeIds_[static_cast<std::size_t>(index)]);
+    // Kept a while by the name it had: a reader asks an object's name
+    // after it hears that the object went.
+    departed_.push_back(placeIds_[static_cast<std::size_t>(index)]);
     placeIds_.erase(placeIds_.begin() + index);
   }
   reindex();
+  if (count > 0)
+    QTimer::singleShot(kDepartedMs, this, [this, ids = std::vector<QAccessible::Id>(departed_.end() - count, departed_.end())] {
+      for (QAccessible::Id id : ids) {
+        departed_.erase(std::find(departed_.begin(), departed_.end(), id));
+        QAccessible::deleteAccessibleInterface(id);
+      }
+    });
   // ...and those that came, where they came.
   if (from > 0) PlaceInterface(from - 1);
   for (int k = 0; k < inserted; ++k) {

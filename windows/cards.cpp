@@ -1,7 +1,6 @@
 #include "windows/cards.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <iterator>
 
@@ -319,7 +318,7 @@ void TForm1::ClickOn(Place place) {
 
 void TForm1::Tell(const Outcome& what, const TableState& before) {
   std::string words = OutcomeWords(what, before, game_.Dealt());
-  if (words.empty() && what.kind == Outcome::Kind::None && (what.from.Col || what.to.Col)) words = "Nothing to pick up.";
+  if (words.empty() && what.kind == Outcome::Kind::None && what.from.Col) words = "Nothing to pick up.";
   if (OutcomeTellsScore(what)) words += ScoreWords(game_.Table().Score);
   Say(words);
 }
@@ -493,7 +492,6 @@ void TForm1::TellSteps(const std::string& done, const std::vector<Step>& steps) 
   std::string words;
   if (steps.size() == 1) {
     words = OutcomeWords(steps.front().what, steps.front().before, true);
-    if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   } else {
     words = std::to_string(steps.size()) + " steps.";
   }

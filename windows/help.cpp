@@ -2,7 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "platform/readable_text.h"
@@ -76,10 +76,11 @@ THelpForm::THelpForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("How to Play"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  Memo1 = new QTextBrowser(this);
+  // A plain text widget, not a browser: Qt gives a browser the role of a
+  // label, which a screen reader reads once, whole, with no caret to follow.
+  Memo1 = new QTextEdit(this);
   Memo1->setHtml(QString::fromUtf8(kText));
   Memo1->setAccessibleName(QStringLiteral("How to Play"));
-  Memo1->setOpenLinks(false);
   MakeReadableByKeys(Memo1);
   layout->addWidget(Memo1);
   auto* buttons = new QDialogButtonBox(this);

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QPushButton;
-class QTextBrowser;
+class QTextEdit;
 
 namespace corvale {
 
@@ -19,7 +19,7 @@ class THelpForm : public QDialog {
   // The text, as shown (for tests: its plain words).
   QString Text() const;
 
-  QTextBrowser* Memo1 = nullptr;   // the text, read-only
+  QTextEdit* Memo1 = nullptr;   // the text, read-only
   QPushButton* Button1 = nullptr;  // Close
 
  protected:

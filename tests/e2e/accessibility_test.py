@@ -115,16 +115,19 @@ class Accessibility(unittest.TestCase):
             s.key("Return", window=window)
             turned = reader.heard("name", lambda n: n.endswith(" face up, 5 more below, stack, column 3, row 2"))
             card = turned["name"].split(" face up")[0]
-            # A short game by keys alone: pick the card up, go right, put it
-            # on the empty build pile there.
+            # A short game by keys alone: pick the card up (its place is
+            # selected), go right, put it on the empty build pile there (the
+            # selection goes).
             s.key("Return", window=window)
             reader.heard("name", card + " face up, 5 more below, stack, column 3, row 2, picked up")
+            reader.heard("selected", card + " face up, 5 more below, stack, column 3, row 2, picked up")
             s.key("Right", window=window)
             reader.heard("focus", "empty, build pile, column 4, row 2")
             s.key("Return", window=window)
             reader.heard_all("name", [card + ", build pile, column 4, row 2",
                                       "face down, 5 cards, stack, column 3, row 2",
                                       "Score: 10"])  # the status bar's new text
+            reader.heard("unselected", "face down, 5 cards, stack, column 3, row 2")
             answer = reader.tree()
             names = [name for _, name, _, _ in answer["tree"]]
             self.assertEqual(names[5], card + ", build pile, column 4, row 2")
@@ -132,6 +135,31 @@ class Accessibility(unittest.TestCase):
             focused = [name for _, name, is_focused, _ in answer["tree"] if is_focused]
             self.assertEqual(focused, [card + ", build pile, column 4, row 2"])
             self.assertEqual(answer["status"], "Score: 10")
+
+            # A reserve card that leaves is told as itself: into the reserve
+            # at its last card, up to the first, and onto the other build pile.
+            s.key("Right", window=window)
+            last = reader.heard("focus", lambda n: n.endswith(", reserve card 16 of 16"))["name"]
+            for _ in range(15):
+                s.key("Up", window=window)
+            first = reader.heard("focus", lambda n: n.endswith(", reserve card 1 of 16"))["name"]
+            s.key("Return", window=window)
+            reader.heard("selected", first + ", picked up")
+            s.key("Left", window=window)
+            reader.heard("focus", card + ", build pile, column 4, row 2")
+            s.key("Down", window=window)
+            reader.heard("focus", "empty, build pile, column 4, row 3")
+            s.key("Return", window=window)
+            gone = reader.next(lambda o: o.get("event") == "children" and o["detail"] == "remove", "a place to go")
+            self.assertEqual(gone["name"], first + ", picked up")
+            reader.heard("name", last.replace("16 of 16", "15 of 15"))
+
+            # No place has the focus while the focus is off the table.
+            s.key("F1", window=window)
+            s.wait_window("^How to Play$")
+            answer = s.wait(lambda: (lambda t: t if "tree" in t and not any(f for _, _, f, _ in t["tree"]) else None)(
+                reader.tree()), what="no place focused behind How to Play")
+            self.assertEqual(len(answer["tree"]), 29)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,10 @@ event of the application it hears:
 
     {"event": "focus", "name": ...}       a place or widget took the focus
     {"event": "name", "name": ...}        an object's name changed
-    {"event": "children", "detail": "add" | "remove", "parent": ...}
+    {"event": "children", "detail": "add" | "remove", "parent": ..., "name": ...}
+                                          a child came or went (by its name)
+    {"event": "selected" | "unselected", "name": ...}
+                                          a place became the held hand's source, or stopped
 
 and answers each line read from standard input:
 
@@ -80,7 +83,14 @@ def on_event(event):
     elif kind.startswith("object:property-change:accessible-name"):
         say({"event": "name", "name": event.source.name})
     elif kind.startswith("object:children-changed"):
-        say({"event": "children", "detail": kind.split(":")[2], "parent": event.source.name})
+        child = event.any_data
+        try:
+            name = child.name if child is not None else None
+        except Exception:  # gone before it could be asked
+            name = None
+        say({"event": "children", "detail": kind.split(":")[2], "parent": event.source.name, "name": name})
+    elif kind.startswith("object:state-changed:selected"):
+        say({"event": "selected" if event.detail1 else "unselected", "name": event.source.name})
 
 
 def on_input(source, condition):
@@ -97,6 +107,7 @@ def on_input(source, condition):
 
 
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused",
+                                       "object:state-changed:selected",
                                        "object:property-change:accessible-name", "object:children-changed")
 GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
 GLib.idle_add(lambda: say({"ready": True}) and False)

@@ -7,7 +7,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBrowser>
+#include <QTextEdit>
 
 #include "display/geometry.h"
 #include "game/solver.h"
@@ -16,36 +16,6 @@
 
 namespace corvale {
 namespace {
-
-// The game with the ordered deck dealt (after a first deal that only
-// starts the count): the reserve holds the spades Ace to King (positions 1
-// to 13) and the hearts Ace to Three; (2,2) holds the diamonds King down to
-// Eight.
-class OrderedGame {
- public:
-  explicit OrderedGame(const TDeck& deck = OrderedDeck()) {
-    f.form().Deal1->trigger();
-    f.QueueDeck(deck);
-    f.dialogs.QueueInput(std::nullopt);
-    f.form().Deal1->trigger();
-    f.dialogs.Lines.clear();
-  }
-  static Point Reserve(int i) { return Point{600, static_cast<std::int16_t>((i - 1) * 18 + 2 + 9)}; }
-  static Point Grid(int col, int row) {
-    const Point base = BasePosition(640, col, row);
-    return Point{static_cast<std::int16_t>(base.x + 20), static_cast<std::int16_t>(base.y + 30)};
-  }
-  void Click(Point p) { f.ClickAt(p.x, p.y); }
-  void Move(Point from, Point to) {
-    Click(from);
-    Click(to);
-  }
-  void Key(Qt::Key key) { QTest::keyClick(&f.client(), key); }
-  const TableState& table() { return f.form().Table(); }
-  std::size_t undo() { return f.form().UndoSteps(); }
-
-  ProgramFixture f;
-};
 
 // A solve that waits until the test lets it go, or the search is cancelled.
 struct Gate {
@@ -418,16 +388,8 @@ class MoveMenuTest : public QObject {
   }
 
  private:
-  static TDeck DeckOf(std::uint32_t seed) {
-    ScriptedRandom random;
-    random.Seed(seed);
-    TableState t;
-    TDeck deck;
-    CreateDeck(deck, random);
-    return deck;
-  }
-  static TDeck Deck1() { return DeckOf(1); }
-  static TDeck Deck79() { return DeckOf(79); }
+  static TDeck Deck1() { return SeedDeck(1); }
+  static TDeck Deck79() { return SeedDeck(79); }
 };
 
 }  // namespace corvale

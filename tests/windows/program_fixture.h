@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "display/geometry.h"
 #include "game/deal.h"
 #include "platform/scripted_dialogs.h"
 #include "windows/program.h"
@@ -22,6 +23,16 @@ inline TDeck OrderedDeck() {
   int i = 1;
   for (std::int8_t s = 1; s <= 4; ++s)
     for (std::int8_t r = 1; r <= 13; ++r) deck[i++] = TCard{s, r};
+  return deck;
+}
+
+// The deck the shuffle of a deal gives with the random source seeded so:
+// the deal that corvale-trace's `seed N` and `deal` make.
+inline TDeck SeedDeck(std::uint32_t seed) {
+  ScriptedRandom random;
+  random.Seed(seed);
+  TDeck deck;
+  CreateDeck(deck, random);
   return deck;
 }
 
@@ -71,6 +82,36 @@ class ProgramFixture {
   ScriptedDialogs dialogs;
   ScriptedRandom random;
   std::unique_ptr<Program> program;
+};
+
+// The game with the ordered deck dealt (after a first deal that only
+// starts the count): the reserve holds the spades Ace to King (positions 1
+// to 13) and the hearts Ace to Three; (2,2) holds the diamonds King down to
+// Eight.
+class OrderedGame {
+ public:
+  explicit OrderedGame(const TDeck& deck = OrderedDeck()) {
+    f.form().Deal1->trigger();
+    f.QueueDeck(deck);
+    f.dialogs.QueueInput(std::nullopt);
+    f.form().Deal1->trigger();
+    f.dialogs.Lines.clear();
+  }
+  static Point Reserve(int i) { return Point{600, static_cast<std::int16_t>((i - 1) * 18 + 2 + 9)}; }
+  static Point Grid(int col, int row) {
+    const Point base = BasePosition(640, col, row);
+    return Point{static_cast<std::int16_t>(base.x + 20), static_cast<std::int16_t>(base.y + 30)};
+  }
+  void Click(Point p) { f.ClickAt(p.x, p.y); }
+  void Move(Point from, Point to) {
+    Click(from);
+    Click(to);
+  }
+  void Key(Qt::Key key) { QTest::keyClick(&f.client(), key); }
+  const TableState& table() { return f.form().Table(); }
+  std::size_t undo() { return f.form().UndoSteps(); }
+
+  ProgramFixture f;
 };
 
 }  // namespace corvale

@@ -1,0 +1,298 @@
+"""What a blind player hears: the real game in its own X server, driven by
+keys, with Orca itself reading it through speech-dispatcher.
+
+Run inside a D-Bus session of its own (`dbus-run-session -- python3
+orca_test.py`). Everything it starts has the session's own folder as its
+home, settings and runtime folder: the AT-SPI bus, Orca (key echo off, its
+debug file kept for a failure's message) and, started by Orca,
+speech-dispatcher with one output module that appends each utterance to a
+file. That file is the oracle: each line is one chunk of speech as it was
+heard. A chunk takes a moment to "speak", and speech that Orca cuts off
+before then (as a key press does) is never written, just as a player never
+hears it. There is no sound card: ALSA gets its null device.
+
+Orca refuses to start while another process named orca runs for this user,
+and would end it with --replace: the test never does that. When an Orca it
+did not start is running it skips, and it ends only what it started. CTest
+runs the Orca tests one at a time.
+"""
+
+import json
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+from harness import TIMEOUT, Session, binary_from_args, main, missing
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+ORCA = "/usr/bin/orca"
+SYSTEM_PYTHON = "/usr/bin/python3"
+# How long one chunk of speech takes to say: long enough that speech cut
+# off at once is never written, short enough to keep the test quick.
+CHUNK_SECONDS = 0.15
+
+# Orca with its debug file written line by line (its own is block-buffered,
+# so a failure's message would miss the end), and only from its information
+# level up (what it speaks among it): all of it slows Orca down so much that
+# it misses Qt's 100 ms to answer for a key. Run under the system's Python.
+LINE_BUFFERED_ORCA = r"""
+import builtins, sys, types
+import orca.debug
+class _InfoAndUp(types.ModuleType):
+    def __setattr__(self, name, value):
+        if name == "debugLevel":
+            value = max(value, orca.debug.LEVEL_INFO)
+        super().__setattr__(name, value)
+orca.debug.__class__ = _InfoAndUp
+_open = builtins.open
+debug = sys.argv[1]
+def _open_lines(file, mode="r", *args, **kwargs):
+    if file == debug and "w" in mode:
+        return _open(file, mode, buffering=1)
+    return _open(file, mode, *args, **kwargs)
+builtins.open = _open_lines
+sys.argv = [%r, "--debug", "--debug-file=" + debug]
+exec(compile(_open(%r).read(), %r, "exec"), {"__name__": "__main__", "__file__": %r})
+""" % (ORCA, ORCA, ORCA, ORCA)
+
+
+# The names of the stored table, best first.
+TABLE_NAMES = ["Ann", "Bob", "Cy", "Di", "Ed", "Flo", "Gus", "Hal", "Ida", "Jo"]
+
+
+def other_orcas():
+    """Orca processes of this user that this test did not start."""
+    out = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True).stdout
+    return [int(p) for p in out.split()]
+
+
+class Orca:
+    """Orca and its speech, set up in the session's folder."""
+
+    def __init__(self, session):
+        self.session = session
+        folder = session.folder
+        self.heard_file = os.path.join(folder, "heard.txt")
+        open(self.heard_file, "w").close()
+        speech = os.path.join(folder, ".config", "speech-dispatcher")
+        os.makedirs(os.path.join(speech, "modules"), exist_ok=True)
+        with open(os.path.join(speech, "speechd.conf"), "w") as f:
+            f.write('LogLevel 3\nLogDir "%s"\nDefaultModule heard\n'
+                    'AddModule "heard" "sd_generic" "heard.conf"\n'
+                    'AudioOutputMethod "alsa"\nAudioALSADevice "null"\nTimeout 5\n' % session.logs_folder())
+        with open(os.path.join(speech, "modules", "heard.conf"), "w") as f:
+            # $DATA is the chunk, quoted by the module.
+            f.write('GenericExecuteSynth "sleep %s && printf \'%%s\\\\n\' \\\'$DATA\\\' >> %s"\n'
+                    'GenericLanguage "en" "en" "utf-8"\nAddVoice "en" "MALE1" "default"\n'
+                    % (CHUNK_SECONDS, self.heard_file))
+        settings = os.path.join(folder, ".local", "share", "orca")
+        os.makedirs(settings, exist_ok=True)
+        with open(os.path.join(settings, "user-settings.conf"), "w") as f:
+            json.dump({"general": {"enableKeyEcho": False, "enableEchoByCharacter": False,
+                                   "enableEchoByWord": False, "enableEchoBySentence": False},
+                       "profiles": {"default": {"profile": ["Default", "default"]}},
+                       "pronunciations": {}, "keybindings": {}}, f)
+        self.debug_file = os.path.join(session.logs_folder(), "orca-debug.out")
+        self.process = session.spawn([SYSTEM_PYTHON, "-c", LINE_BUFFERED_ORCA, self.debug_file])
+        self.read = 0
+        self.wait_for("Screen reader on")
+
+    def lines(self):
+        with open(self.heard_file, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\n") for line in f]
+
+    def mark(self):
+        """From here on: what was heard before is passed over."""
+        self.read = len(self.lines())
+
+    def heard(self):
+        """What was heard since the mark, as one text."""
+        return " ".join(line.strip() for line in self.lines()[self.read:])
+
+    def wait_for(self, *facts, timeout=TIMEOUT):
+        """Waits until everything heard since the mark holds every fact (a
+        piece of text, or a compiled pattern); returns what was heard."""
+        def holds():
+            text = self.heard()
+            return text if all((f.search(text) if hasattr(f, "search") else f in text) for f in facts) else None
+        try:
+            return self.session.wait(holds, timeout=timeout, what="Orca to say %s" % (facts,))
+        except AssertionError:
+            raise AssertionError("Orca did not say %s; it said %r%s" % (facts, self.heard(), self.tail()))
+
+    def quiet(self, seconds=0.6):
+        """Waits until nothing more has been heard for a moment (what an
+        action says comes in more than one chunk)."""
+        count, since = len(self.lines()), time.monotonic()
+        while time.monotonic() - since < seconds:
+            time.sleep(0.05)
+            now = len(self.lines())
+            if now != count:
+                count, since = now, time.monotonic()
+
+    def tail(self):
+        try:
+            with open(self.debug_file, encoding="utf-8", errors="replace") as f:
+                spoken = [line.strip() for line in f if "SPEECH OUTPUT" in line]
+            return "\n--- Orca's last speech:\n" + "\n".join(spoken[-15:])
+        except OSError:
+            return ""
+
+    def stop(self):
+        """Ends Orca and the speech-dispatcher it started, and nothing else."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        pid_file = os.path.join(self.session.folder, "speech-dispatcher", "pid", "speech-dispatcher.pid")
+        try:
+            with open(pid_file) as f:
+                os.kill(int(f.read().strip()), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
+
+
+class HeardByOrca(unittest.TestCase):
+    def setUp(self):
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            self.skipTest("no D-Bus session (run under dbus-run-session)")
+        if missing(ORCA, "speech-dispatcher", "pgrep") or not os.path.exists(BUS_LAUNCHER):
+            self.skipTest("orca, speech-dispatcher and at-spi2-core are not installed")
+        others = other_orcas()
+        if others:
+            self.skipTest("an Orca this test did not start is running (pid %s): it is left alone" % others)
+
+    def test_a_game_played_by_keys_is_heard_step_by_step(self):
+        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        with Session(binary_from_args(), env=env) as s:
+            # Ten scores above any this game makes: its end asks for no name.
+            with open(os.path.join(s.folder, "corvale.dat"), "wb") as f:
+                for k, name in enumerate(TABLE_NAMES):
+                    f.write(bytes([len(name)]) + name.encode().ljust(255, b"\0") + (1000 - 100 * k).to_bytes(2, "little"))
+            # Every deal can be won, so that a hint is a move or a turn, never the lost table's box.
+            config = os.path.join(s.folder, ".config", "corvale")
+            os.makedirs(config)
+            with open(os.path.join(config, "corvale.conf"), "w") as f:
+                f.write("[General]\nWinnableDealsOnly=true\n")
+            s.spawn([BUS_LAUNCHER, "--launch-immediately"])
+            orca = Orca(s)
+            try:
+                self.play(s, orca)
+            finally:
+                orca.stop()
+
+    def press(self, s, key):
+        """A key, its press and release apart: Qt 6.4's bridge lets Orca
+        look at every key event first and gives it 100 ms to answer, and
+        answers that come later put the key events out of order."""
+        s.x(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", "--delay", "150", key])
+
+    def step(self, s, orca, key, *facts):
+        orca.quiet()
+        orca.mark()
+        self.press(s, key)
+        return orca.wait_for(*facts)
+
+    def close_box(self, s, orca, title, key, *facts):
+        """A key that closes the box `title`, then what Orca says next. When
+        Orca answers Qt late for a key, the key may never reach the box (a
+        fault of Qt's bridge, not the game's): while the box is still open
+        and nothing was heard, the key is pressed again."""
+        orca.quiet()
+        orca.mark()
+        for attempt in range(3):
+            self.press(s, key)
+            try:
+                return orca.wait_for(*facts, timeout=5)
+            except AssertionError:
+                if orca.heard() or not s.windows("^%s$" % re.escape(title)):
+                    break
+        try:
+            return orca.wait_for(*facts)
+        except AssertionError as e:
+            titles = [s.x(["xdotool", "getwindowname", w], check=False).strip() for w in s.windows(".")]
+            raise AssertionError("%s\n--- windows: %s" % (e, titles))
+
+    def play(self, s, orca):
+        window, table = s.start_table()
+        self.window = window
+        orca.wait_for("Card table")
+
+        self.step(s, orca, "ctrl+d", "New deal.")
+        # The cursor's place, on the first arrow.
+        self.step(s, orca, "Right", "face down, 6 cards, stack, column 2, row 2")
+
+        # A hint says the step and both places (the cursor goes to the first);
+        # asked again, with the cursor on that place now, it is heard again.
+        hint = re.compile(r"Hint: (turn up the stack at column \d, row \d\.|move the .+, .+, to .+\.)")
+        self.step(s, orca, "ctrl+h", hint)
+        self.step(s, orca, "ctrl+h", hint)
+        # Back to (2,2) from wherever the hint took the cursor, a key at a
+        # time (a key cuts short what is being said).
+        for key in ("Left", "Left", "Left", "Left", "Up", "Up", "Up", "Down"):
+            orca.quiet()
+            self.press(s, key)
+        self.step(s, orca, "Right", "stack, column 2, row 2")
+
+        # A turn, with the score.
+        turned = self.step(s, orca, "Return", re.compile(r"\w+ of \w+ turned up\."), "Score 5.")
+        card = re.search(r"(\w+ of \w+) turned up", turned).group(1)
+        # A pick-up names the card and its place; a put-down the place and the score.
+        self.step(s, orca, "Return", "Picked up %s, stack, column 2, row 2." % card)
+        self.step(s, orca, "Left", "empty, build pile, column 1, row 2")
+        self.step(s, orca, "Return", "%s on build pile, column 1, row 2." % card, "Score 10.")
+        # The next card of that stack, and a refusal that says it is one.
+        self.step(s, orca, "Right", "face down, 5 cards, stack, column 2, row 2")
+        turned = self.step(s, orca, "Return", "turned up.", "Score 15.")
+        card = re.search(r"(\w+ of \w+) turned up", turned).group(1)
+        self.step(s, orca, "Return", "Picked up %s" % card)
+        self.step(s, orca, "Right", "face down, 6 cards, stack, column 3, row 2")
+        self.step(s, orca, "Return", "The stack at column 3, row 2 does not take the %s. Dropped." % card)
+        # Escape drops a held card.
+        self.step(s, orca, "Left", "stack, column 2, row 2")
+        self.step(s, orca, "Return", "Picked up %s" % card)
+        self.step(s, orca, "Escape", "Dropped.")
+        # Undo and Redo say what they took back and made again, and the score.
+        self.step(s, orca, "ctrl+z", "Undone: %s turned up." % card, "Score 10.")
+        self.step(s, orca, "ctrl+shift+z", "Redone: %s turned up." % card, "Score 15.")
+        # f, with the score.
+        self.step(s, orca, "f", "Every top card turned up.", "Score 95.")
+
+        # The Move menu, left with Escape: the place under the cursor again;
+        # its checkable command says whether it is checked.
+        self.step(s, orca, "alt+m", "Undo")
+        self.step(s, orca, "Up", re.compile(r"Winnable Deals Only check box checked"))
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
+        # How to Play, read by the arrows from the top, at each opening.
+        self.step(s, orca, "F1", "How to Play", "How to play.")
+        self.step(s, orca, "Down", "The table is a grid")
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+        self.step(s, orca, "F1", "How to play.")
+        self.step(s, orca, "Down", "The table is a grid")
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
+        # A new deal ends this game: its box, then the deal and the place
+        # under the cursor (the table's instructions wait to be asked for).
+        self.step(s, orca, "ctrl+d", "You scored 95.")
+        heard = self.close_box(s, orca, "corvale", "Return", "New deal.", "stack, column 2, row 2")
+        self.assertNotIn("Click a face-down stack", heard)
+
+        # High Scores, read line by line by the arrows.
+        self.step(s, orca, "alt+g", "Deal")
+        self.step(s, orca, "Up", "Exit")
+        self.step(s, orca, "Up", "High Scores")
+        self.step(s, orca, "Return", "High Scores", "%s    1000" % TABLE_NAMES[0])
+        self.step(s, orca, "Down", "%s    900" % TABLE_NAMES[1])
+        self.step(s, orca, "Down", "%s    800" % TABLE_NAMES[2])
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
+
+if __name__ == "__main__":
+    main()
