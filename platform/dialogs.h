@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class QDialog;
@@ -36,6 +38,11 @@ class Dialogs {
   virtual bool OpenFile(OpenFileRequest& request) = 0;
   // A yes/no question whose default answer is No.
   virtual bool AskYesNo(const QString& text) = 0;
+  // A small window that says why the close waits (`text`), with a button
+  // to quit at once; it goes by itself once `finished` says so (asked
+  // every few milliseconds). True when it finished, false when the player
+  // chose to quit.
+  virtual bool ShowWaiting(const QString& text, const std::function<bool()>& finished) = 0;
 };
 
 }  // namespace corvale

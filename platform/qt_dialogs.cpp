@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "pictures/pictures.h"
@@ -105,6 +106,20 @@ QString QtDialogs::InputBox(const QString& caption, const QString& prompt, const
   box.Add(QDialogButtonBox::Cancel);
   edit->setFocus();
   return box.Run() == QDialog::Accepted ? edit->text() : defaultText;
+}
+
+bool QtDialogs::ShowWaiting(const QString& text, const std::function<bool()>& finished) {
+  if (finished()) return true;
+  Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxInformation, true);
+  QPushButton* quit = box.Buttons()->addButton(QStringLiteral("&Quit Now"), QDialogButtonBox::RejectRole);
+  quit->setDefault(true);
+  // Asked a few times a second: the save ends on another thread.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+    if (finished()) box.accept();
+  });
+  poll.start(50);
+  return box.Run() == QDialog::Accepted;
 }
 
 void QtDialogs::ShowModal(QDialog& form) {

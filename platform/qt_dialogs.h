@@ -18,6 +18,7 @@ class QtDialogs final : public Dialogs {
   void ErrorBox(const QString& text) override;
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
+  bool ShowWaiting(const QString& text, const std::function<bool()>& finished) override;
 };
 
 // The frame of the game's dialogs and boxes: a title with the system menu

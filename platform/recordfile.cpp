@@ -12,6 +12,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/errors.h"
@@ -89,24 +92,43 @@ bool IsTemporaryNameOf(const std::string& entry, const std::string& name) {
 
 namespace {
 
-// Takes an exclusive flock on `fd`, waiting up to `wait`. Polls with pauses
-// that grow to 20 ms: a short save is followed at once, a long one costs no
-// busy loop, and every copy waiting polls about as often as the others, so
-// that none is left behind for long by copies that came later.
-bool LockWithin(int fd, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+// The result of a wait for a flock.
+enum class Locked { Yes, No, Unsupported };
+
+// Takes an exclusive flock on `fd`, waiting as `wait` says. Polls with
+// pauses that grow to 20 ms: a short save is followed at once, a long one
+// costs no busy loop, and every copy waiting polls about as often as the
+// others, so that none is left behind for long by copies that came later.
+Locked LockWithin(int fd, const LockWait& wait) {
+  const auto start = std::chrono::steady_clock::now();
   std::chrono::microseconds pause{500};
+  bool toldSlow = false;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    const auto nap = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Locked::Yes;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return Locked::Unsupported;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locked::No;
+    if (wait.cancel && wait.cancel->load()) return Locked::No;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (wait.limit && waited >= *wait.limit) return Locked::No;
+    if (!toldSlow && waited >= wait.slowAfter) {
+      toldSlow = true;
+      if (wait.slow) wait.slow();
+    }
+    auto nap = pause;
+    if (wait.limit)
+      nap = std::min(nap, std::chrono::duration_cast<std::chrono::microseconds>(*wait.limit - waited) +
+                              std::chrono::microseconds(1));
     const timespec t{static_cast<std::time_t>(nap.count() / 1000000), static_cast<long>(nap.count() % 1000000) * 1000};
     ::nanosleep(&t, nullptr);
     pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
   }
+}
+
+LockWait WithinMs(std::chrono::milliseconds limit, const std::atomic<bool>* cancel = nullptr) {
+  LockWait wait;
+  wait.limit = limit;
+  wait.cancel = cancel;
+  return wait;
 }
 
 constexpr int kLockOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -129,13 +151,13 @@ int OpenPlainFile(const char* path, int flags) {
 // writers of one name, one asks and renames before the other asks.
 class ReplaceLock {
  public:
-  ReplaceLock(const std::string& path, std::chrono::milliseconds wait) {
+  ReplaceLock(const std::string& path, std::chrono::milliseconds wait, const std::atomic<bool>* cancel) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
       fd_ = OpenPlainFile(path.c_str(), kLockOpenFlags);
       if (fd_ < 0) return;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (!LockWithin(fd_, std::max(left, std::chrono::milliseconds(0)))) break;
+      if (LockWithin(fd_, WithinMs(std::max(left, std::chrono::milliseconds(0)), cancel)) != Locked::Yes) break;
       struct stat locked {}, named {};
       if (::fstat(fd_, &locked) == 0 && ::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
           locked.st_ino == named.st_ino)
@@ -161,29 +183,107 @@ constexpr std::chrono::milliseconds kReplaceLockWait{5000};
 
 }  // namespace
 
-// While a save waits here the window does not answer: the wait runs on the
-// event thread, inside the handler that saves. It is short (a save takes a
-// few milliseconds) unless another copy hangs inside its own save, and it
-// ends after `wait` at the latest.
-SaveLock::SaveLock(const std::string& lockFile, std::chrono::milliseconds wait) {
-  fd_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags | O_CREAT | O_EXCL);
-  if (fd_ >= 0) {
+namespace {
+std::atomic<int> g_heldHere{0};
+}  // namespace
+
+SaveLock::SaveLock(const std::string& lockFile, std::chrono::milliseconds limit) : SaveLock(lockFile, WithinMs(limit)) {}
+
+SaveLock::SaveLock(const std::string& lockFile, const LockWait& wait) {
+  folder_ = ::open(FolderOf(lockFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  file_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags | O_CREAT | O_EXCL);
+  if (file_ >= 0) {
     // Made here: readable by every user whatever this user's umask, so that
     // another user's copy in a shared folder can take the same lock.
-    ::fchmod(fd_, 0644);
+    ::fchmod(file_, 0644);
   } else if (errno == EEXIST) {
-    fd_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags);
+    file_ = OpenPlainFile(lockFile.c_str(), kLockOpenFlags);
   }
-  Retake(wait);
+  if (folder_ < 0 && file_ < 0) {
+    state_ = State::Unusable;
+    return;
+  }
+  // Always the folder first, then the file: two copies never wait for each other's second.
+  bool unsupported = true;
+  for (int fd : {folder_, file_}) {
+    if (fd < 0) continue;
+    const Locked got = LockWithin(fd, wait);
+    if (got == Locked::No) {
+      state_ = State::NotHad;
+      return;
+    }
+    if (got == Locked::Yes) unsupported = false;
+  }
+  state_ = unsupported ? State::NoLocking : State::Held;
+  if (state_ == State::Held) ++g_heldHere;
 }
 
-bool SaveLock::Retake(std::chrono::milliseconds wait) {
-  if (fd_ >= 0 && !held_) held_ = LockWithin(fd_, wait);
-  return held_;
-}
+bool SaveLock::HeldHere() { return g_heldHere > 0; }
 
 SaveLock::~SaveLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  if (state_ == State::Held) --g_heldHere;
+  // Closing lets go of the locks.
+  if (file_ >= 0) ::close(file_);
+  if (folder_ >= 0) ::close(folder_);
+}
+
+// ---- slots ---------------------------------------------------------------------
+
+SlotClaims::SlotClaims(const std::string& file) {
+  fd_ = OpenPlainFile(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_CREAT);
+  if (fd_ >= 0) {
+    writable_ = true;
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && info.st_uid == ::geteuid()) ::fchmod(fd_, 0644);
+  } else {
+    // Another user's file in a shared folder: its slots are claimed for reading.
+    fd_ = OpenPlainFile(file.c_str(), kLockOpenFlags);
+  }
+}
+
+SlotClaims::~SlotClaims() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool SlotClaims::Claim(int slot) {
+  if (fd_ < 0 || slot < 1) return false;
+  struct flock claim {};
+  claim.l_type = writable_ ? F_WRLCK : F_RDLCK;
+  claim.l_whence = SEEK_SET;
+  claim.l_start = slot;
+  claim.l_len = 1;
+  return ::fcntl(fd_, F_OFD_SETLK, &claim) == 0;
+}
+
+void SlotClaims::Release(int slot) {
+  if (fd_ < 0 || slot < 1) return;
+  struct flock claim {};
+  claim.l_type = F_UNLCK;
+  claim.l_whence = SEEK_SET;
+  claim.l_start = slot;
+  claim.l_len = 1;
+  ::fcntl(fd_, F_OFD_SETLK, &claim);
+}
+
+// ---- temporaries -----------------------------------------------------------------
+
+namespace {
+
+std::mutex g_temporariesMutex;
+std::set<std::string> g_temporaries;  // the temporary files of saves under way
+
+void NoteTemporary(const std::string& path, bool underWay) {
+  const std::lock_guard<std::mutex> hold(g_temporariesMutex);
+  if (underWay) g_temporaries.insert(path);
+  else g_temporaries.erase(path);
+}
+
+}  // namespace
+
+void RemoveOwnTemporaries() {
+  const std::lock_guard<std::mutex> hold(g_temporariesMutex);
+  for (const std::string& path : g_temporaries) ::unlink(path.c_str());
+  g_temporaries.clear();
 }
 
 int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age) {
@@ -265,6 +365,7 @@ AtomicRecordWriter::AtomicRecordWriter(const std::string& path) : target_(Resolv
   fd_ = ::mkostemps(name.data(), kTemporarySuffixLength, O_CLOEXEC);
   if (fd_ < 0) Fail(errno);
   temp_ = name.data();
+  NoteTemporary(temp_, true);
   if (::fchmod(fd_, mode) != 0) {
     const int error = errno;
     Discard();
@@ -277,7 +378,10 @@ AtomicRecordWriter::~AtomicRecordWriter() { Discard(); }
 void AtomicRecordWriter::Discard() noexcept {
   if (fd_ >= 0) Calls().close(fd_);
   fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    NoteTemporary(temp_, false);
+  }
   temp_.clear();
 }
 
@@ -288,20 +392,24 @@ void AtomicRecordWriter::Write(const void* record, std::size_t size) {
   if (static_cast<std::size_t>(n) < size) throw IoError(kDiskFull);
 }
 
-bool AtomicRecordWriter::Commit(const std::function<bool()>& mayReplace) {
+bool AtomicRecordWriter::Commit(const std::function<bool()>& mayReplace, const std::atomic<bool>* cancel) {
   // A full disk may show itself only when the data is flushed.
   if (Calls().fsync(fd_) != 0) Fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (Calls().close(fd) != 0) Fail(errno);
   {
-    const ReplaceLock replacing(target_, kReplaceLockWait);
+    // Only a file that another writer may replace needs the lock on it.
+    std::optional<ReplaceLock> replacing;
+    if (mayReplace) replacing.emplace(target_, kReplaceLockWait, cancel);
     if (mayReplace && !mayReplace()) {
       Discard();
       return false;
     }
     if (Calls().rename(temp_.c_str(), target_.c_str()) != 0) Fail(errno);
+    NoteTemporary(temp_, false);
     temp_.clear();
+    renamed_ = true;
   }
   // Make the rename itself durable. A file system that cannot flush a
   // folder (EINVAL) has already done what it can.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace corvale {
@@ -71,7 +73,13 @@ class AtomicRecordWriter {
   // The lock is waited for as SaveLock's is; a file that cannot be locked
   // (none yet, another user's that we may not read, a file system without
   // flock) leaves that moment open.
-  bool Commit(const std::function<bool()>& mayReplace = {});
+  //
+  // A failed flush of the folder after the rename raises its error with
+  // Renamed() true: the file is in place, but whether it would outlive a
+  // power cut is not known.
+  bool Commit(const std::function<bool()>& mayReplace = {}, const std::atomic<bool>* cancel = nullptr);
+  // The rename took place (even if a flush after it failed).
+  bool Renamed() const { return renamed_; }
 
  private:
   void Discard() noexcept;
@@ -79,38 +87,89 @@ class AtomicRecordWriter {
   std::string target_;  // the file being replaced (an own link's target for such a link)
   std::string temp_;
   int fd_ = -1;
+  bool renamed_ = false;
 };
 
-// An exclusive advisory lock (flock) on a lock file of the game's own, held
-// while a save reads, merges and writes, so that two copies of the game
-// saving at the same moment cannot interleave. A lock file, not the folder,
-// so that a folder the player may write but not list locks too. The file is
-// made when missing (mode 0644, so that another user's copy in a shared
-// folder can open it and lock it as well), never renamed or removed, and
-// taken only when it is a plain file that opens for reading without
-// following a link: a link, a FIFO, or another user's file we may not read
-// counts as a lock not had.
+// Removes the temporary files of saves this process has under way: for an
+// end by a signal, which leaves no save to finish. In a folder that cannot
+// be listed nothing else could find them.
+void RemoveOwnTemporaries();
+
+// Claims of numbered slots (the waiting entries of each copy, its resumed
+// game): byte locks on one file, ".corvale.slots" beside the data files,
+// that the system lets go when the copy that holds them ends, however it
+// ends. A slot is held by one copy at a time.
+class SlotClaims {
+ public:
+  explicit SlotClaims(const std::string& file);
+  ~SlotClaims();
+  SlotClaims(const SlotClaims&) = delete;
+  SlotClaims& operator=(const SlotClaims&) = delete;
+
+  // False when the claims file cannot be used (then no slot is claimed).
+  bool Usable() const { return fd_ >= 0; }
+  // Claims `slot` (1 and up) without waiting: true when it is now this
+  // copy's, false when another copy holds it.
+  bool Claim(int slot);
+  void Release(int slot);
+
+ private:
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// How a wait for a lock that another holder has goes on: until the lock is
+// had, or until `cancel` is set (a close that will not wait, a signal).
+// `slow` is told once, when the wait has lasted `slowAfter` (the window then
+// says why a save waits). A `limit` gives up after that long (0: one try);
+// without one the wait never gives up by itself.
+struct LockWait {
+  const std::atomic<bool>* cancel = nullptr;
+  std::function<void()> slow;
+  std::chrono::milliseconds slowAfter{1000};
+  std::optional<std::chrono::milliseconds> limit;
+};
+
+// The save lock of the current folder: held by a save from its read of the
+// stored table until after its rename, and every save takes it, so no save
+// replaces the table on a check another save could have overtaken.
 //
-// The wait polls with growing pauses; a lock not had within `wait` is not
-// waited for any longer, so that a copy that hangs (stopped inside its save,
-// say) cannot keep the others from saving. The caller must then make sure
-// it does not write over what it did not read (ScoreFile checks the stored
-// file again just before its rename).
+// It is two exclusive advisory locks (flock), taken in this order: one on
+// the folder itself, and one on the lock file `lockFile` (".corvale.lock")
+// in it. The folder lock works whatever lies in the folder (a lock file
+// that is another user's link, a FIFO or a folder cannot be used); the
+// lock file is what a folder that may be written but not listed, and older
+// copies of the game, lock. The file is made when missing (mode 0644, so
+// that another user's copy in a shared folder can open it and lock it as
+// well), never renamed or removed, and taken only when it is a plain file
+// that opens for reading without following a link.
+//
+// The lock is waited for as `wait` says: a copy that holds it (stopped in
+// a terminal, say) keeps the others waiting, and they keep their entries
+// (the writer waits off the event thread, so play goes on meanwhile).
+// Neither lock usable: Unusable (an error, never a save without a lock). A
+// file system without flock: NoLocking, and the save goes on without it.
 class SaveLock {
  public:
-  SaveLock(const std::string& lockFile, std::chrono::milliseconds wait);
+  enum class State { Held, NotHad, NoLocking, Unusable };
+
+  SaveLock(const std::string& lockFile, const LockWait& wait);
+  // One that tries for `limit` at most (0: once).
+  SaveLock(const std::string& lockFile, std::chrono::milliseconds limit);
   ~SaveLock();
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
 
-  bool Held() const { return held_; }
-  // Waits for a lock not had once more, up to `wait`; true once held. A
-  // lock file that is no plain file never is.
-  bool Retake(std::chrono::milliseconds wait);
+  State Result() const { return state_; }
+  bool Held() const { return state_ == State::Held; }
+  // Whether a save lock is held in this process now (for the headless
+  // driver, which holds a save at a chosen point).
+  static bool HeldHere();
 
  private:
-  int fd_ = -1;
-  bool held_ = false;
+  int folder_ = -1;
+  int file_ = -1;
+  State state_ = State::NotHad;
 };
 
 // The folder part of a path ("." for a bare name).

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <utility>
 
 namespace corvale {
 
@@ -73,6 +77,22 @@ bool ScriptedDialogs::AskYesNo(const QString& text) {
   }
   Write("question " + Quoted(text) + " -> " + (yes ? "yes" : "no"));
   return yes;
+}
+
+bool ScriptedDialogs::ShowWaiting(const QString& text, const std::function<bool()>& finished) {
+  if (std::exchange(quitWaiting_, false)) {
+    Write("waiting " + Quoted(text) + " -> quit");
+    return false;
+  }
+  Write("waiting " + Quoted(text));
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (finished()) loop.quit();
+  });
+  poll.start(5);
+  if (!finished()) loop.exec();
+  return true;
 }
 
 }  // namespace corvale

@@ -37,6 +37,10 @@ class ScriptedDialogs final : public Dialogs {
   void ErrorBox(const QString& text) override;
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
+  // Logged as `waiting "..."`; waits until it finishes, unless the player's
+  // answer was queued as quit (QueueQuitWaiting), logged with "-> quit".
+  bool ShowWaiting(const QString& text, const std::function<bool()>& finished) override;
+  void QueueQuitWaiting() { quitWaiting_ = true; }
 
   std::deque<std::string> Lines;
 
@@ -46,6 +50,7 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QString>> inputs_;
   std::deque<bool> yesNo_;
   std::deque<std::optional<QString>> files_;
+  bool quitWaiting_ = false;
 };
 
 // A text in double quotes: " and \ escaped with a backslash, characters

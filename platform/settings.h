@@ -1,21 +1,30 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
-
-class QSettings;
+#include <utility>
+#include <vector>
 
 namespace corvale {
 
-// The game's settings file, where the platform keeps such files (on Linux
-// $XDG_CONFIG_HOME/corvale/corvale.conf, by default ~/.config/...). A file
-// that cannot be read or written is told once, through `report` (standard
-// error in the game), and the game goes on without it.
+// The game's settings file, where the desktop keeps such files:
+// $XDG_CONFIG_HOME/corvale/corvale.conf (by default ~/.config/corvale/...),
+// in the INI form Qt's settings use ("[General]", then "Key=true").
+//
+// It is the game's convenience, not its data, and it is read before the
+// window shows: so it is opened without blocking (a FIFO in its place
+// would otherwise hold the start for ever) and checked on the descriptor
+// it opened, and only a plain file of at most 64 KB is read or written.
+// Anything else, and a file that cannot be read or written, is told once
+// through `report` (standard error in the game); the defaults hold at once
+// and the file is left as it is.
 class Settings {
  public:
+  static constexpr long long kLargest = 64 * 1024;
+
   explicit Settings(std::function<void(const std::string&)> report);
-  ~Settings();
+  // The file at `path` (for tests).
+  Settings(std::string path, std::function<void(const std::string&)> report);
   Settings(const Settings&) = delete;
   Settings& operator=(const Settings&) = delete;
 
@@ -23,18 +32,20 @@ class Settings {
   // file could not be read.
   bool Flag(const char* key, bool otherwise);
   // Stores it; false (and told, the first time) when the file could not be
-  // written.
+  // written or may not be.
   bool SetFlag(const char* key, bool value);
 
   // Where the file is.
-  std::string Path() const;
+  const std::string& Path() const { return path_; }
 
  private:
+  void Read();
   void Report(const std::string& what);
 
-  std::unique_ptr<QSettings> settings_;
+  std::string path_;
   std::function<void(const std::string&)> report_;
-  bool readable_ = true;
+  std::vector<std::string> lines_;  // the file as read, each line as it was
+  bool usable_ = true;              // a plain file of at most 64 KB, or none
   bool reported_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "game/random.h"
 #include "platform/recordfile.h"
 
 namespace corvale {
@@ -52,7 +53,14 @@ void WriteScores(AtomicRecordWriter& file, const TScores& scores) {
 
 ScoreRecord EncodeScore(const THighScore& entry) {
   ScoreRecord record = Raw(entry);
+  // Zeros after the name, but for the entry's identity where it has one.
+  const std::uint64_t identity = IdentityOf(entry);
   std::fill(record.begin() + 1 + entry.Name.Length, record.begin() + 256, 0);
+  if (identity != 0) {
+    THighScore marked{ShortString::From(entry.Name.View()), entry.Score};
+    SetIdentity(marked, identity);
+    std::copy(marked.Name.Chars.begin(), marked.Name.Chars.end(), record.begin() + 1);
+  }
   return record;
 }
 
@@ -138,21 +146,35 @@ void ScoreFile::Load(TScores& table) {
   }
 }
 
-void ScoreFile::Record(TScores& table, const ShortString& name, std::int32_t score) {
-  InsertHighScore(table, name, score);
-  pending_.push_back(Pending{name, score});
+PendingEntry ScoreFile::Record(TScores& table, const ShortString& name, std::int32_t score, std::uint64_t identity) {
+  const PendingEntry entry{name, score, identity ? identity : NewIdentity()};
+  InsertHighScore(table, name, score, entry.identity);
+  pending_.push_back(entry);
+  return entry;
 }
 
-bool ScoreFile::SaveMerged(TScores& table) {
-  // Two copies saving at once must not both read the old table. A lock
-  // not had after the wait does not stop the save: the check before the
-  // rename below keeps it from writing over what it did not read.
-  SaveLock lock(kLockFileName, lockWait_);
+void ScoreFile::Adopt(TScores& table, const PendingEntry& entry) {
+  for (const PendingEntry& p : pending_)
+    if (p.identity == entry.identity && entry.identity != 0) return;
+  if (!FindIdentity(table, entry.identity) && Qualifies(table, entry.score))
+    InsertHighScore(table, entry.name, entry.score, entry.identity);
+  pending_.push_back(entry);
+}
+
+bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
+  // Two copies saving at once must not both read the old table, nor may
+  // one rename over what the other stored: the lock is held until after
+  // the rename, and nobody renames without it.
+  const SaveLock lock(kLockFileName, control.wait);
+  switch (lock.Result()) {
+    case SaveLock::State::Held:
+    case SaveLock::State::NoLocking: break;
+    case SaveLock::State::NotHad: return false;
+    case SaveLock::State::Unusable:
+      throw SaveError(std::string("The high scores cannot be saved: neither this folder nor its lock file ") +
+                      kLockFileName + " can be locked");
+  }
   for (int round = 0; round < kSaveRounds; ++round) {
-    // A round that found the table changed under it first waits for the
-    // lock it has not had once more: the copies that kept it waiting may
-    // be done.
-    if (round > 0) lock.Retake(lockWait_);
     const StoredTable stored = ReadStored();
     if (stored.Unreadable()) {
       const bool known = Unreadable();
@@ -160,24 +182,41 @@ bool ScoreFile::SaveMerged(TScores& table) {
       if (known) return false;
       throw *stored.failure;
     }
+    // In the order they were recorded, as if each had come at the end of
+    // the other copy's games: one that no longer qualifies is dropped, and
+    // one that the table holds already (merged by an earlier save whose end
+    // was not seen) is not merged again. Without a stored file the table
+    // in memory, which holds every pending entry, is written as it is.
     TScores merged = table;
     if (stored.exists) {
       merged = stored.entries;
-      // In the order they were recorded, as if each had come at the end of
-      // the other copy's games: one that no longer qualifies is dropped.
-      for (const Pending& p : pending_)
-        if (Qualifies(merged, p.score)) InsertHighScore(merged, p.name, p.score);
+      for (const PendingEntry& p : pending_)
+        if (!FindIdentity(merged, p.identity) && Qualifies(merged, p.score))
+          InsertHighScore(merged, p.name, p.score, p.identity);
     }
     AtomicRecordWriter file(kScoresFileName);
     WriteScores(file, merged);
-    if (!file.Commit([&] { return ReadStored() == stored; })) continue;
+    try {
+      if (!file.Commit([&] { return ReadStored() == stored; }, control.wait.cancel)) continue;
+    } catch (const IoError&) {
+      if (!file.Renamed()) throw;
+      // The table is in place; that it would outlive a power cut is not
+      // known. Entries with an identity stay pending: the next save finds
+      // them stored, or stores them again. Those without one are taken as
+      // stored (merging them again could store them twice).
+      unreadable_ = Since::Never;
+      unconfirmed_ = true;
+      table = merged;
+      std::erase_if(pending_, [](const PendingEntry& p) { return p.identity == 0 || p.name.Length > kLongestNameWithIdentity; });
+      return true;
+    }
     unreadable_ = Since::Never;
+    unconfirmed_ = false;
     table = merged;
     pending_.clear();
     return true;
   }
-  // The stored table changed at every round: as good as a locked file.
-  throw IoError(5);
+  throw SaveError("The high scores could not be saved: another program kept changing corvale.dat");
 }
 
 void ScoreFile::Replace(const TScores& table) {

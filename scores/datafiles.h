@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/errors.h"
+#include "platform/recordfile.h"
 #include "scores/highscores.h"
 
 namespace corvale {
@@ -45,20 +47,52 @@ void LoadScores(TScores& scores);
 // anything fails.
 void SaveScores(const TScores& scores);
 
+// An entry this copy recorded that no save has written yet: its full
+// running score (placed by all 32 bits, stored by the low 16) and its
+// identity (game/random.h NewIdentity).
+struct PendingEntry {
+  ShortString name;
+  std::int32_t score = 0;
+  std::uint64_t identity = 0;
+  friend bool operator==(const PendingEntry&, const PendingEntry&) = default;
+};
+
+// How a save of the table goes: how it waits for the save lock (without a
+// limit, until it is had or cancelled).
+struct SaveControl {
+  LockWait wait;
+};
+
 // The high-score table as this session and "corvale.dat" share it. Every
 // save reads the stored table first and puts into it the entries this
 // session recorded that no save has written yet, so that another copy of
 // the game in the same folder never loses its entries to this one, nor
 // this one to it. A stored table that could not be read is never replaced
 // by a save without the player's word (Replace).
+//
+// Why a save never drops what another stored: it holds the save lock
+// (SaveLock) from its read of the stored table until after its rename, and
+// no save renames without it (a copy that cannot have it waits, however
+// long: a stopped copy holds the others up but never loses their entries,
+// which wait in their own files meanwhile). On a file system without flock
+// the check just before the rename (below) is all there is. An exchange of
+// the two names (renameat2's RENAME_EXCHANGE) was the other way: it leaves
+// the displaced table to be merged back, but on a file system without the
+// exchange it falls back to the same race, and a copy killed between the
+// exchange and its merge-back would leave a table nobody merges.
+//
+// Why an entry is never stored twice: each has an identity, kept in its
+// record (highscores.h). A save merges only the entries whose identity the
+// stored table lacks, so a save that did its rename but not what came
+// after (a failed flush of the folder, a kill) merges nothing twice when
+// it, or the next start, goes on. A name of more than 246 characters has
+// no room for an identity: such an entry is taken as stored once its
+// rename took place.
 class ScoreFile {
  public:
-  // How long a save waits for another copy's save to end (SaveLock). A save
-  // runs on the event thread, so the window does not answer while it waits:
-  // a few seconds at worst, against a lost score.
-  static constexpr std::chrono::milliseconds kLockWait{5000};
   // How often a save reads, merges and writes again when the stored table
-  // changed under it before it gives up.
+  // changed under it (a program that writes it without the lock) before it
+  // gives up.
   static constexpr int kSaveRounds = 5;
 
   // Start-up: LoadScores into `table` (which holds the defaults). A failure
@@ -67,31 +101,35 @@ class ScoreFile {
   void Load(TScores& table);
 
   // A score enters the table: inserted into `table` as InsertHighScore
-  // does, and pending until a save writes it.
-  void Record(TScores& table, const ShortString& name, std::int32_t score);
+  // does, with its identity (0: a new one), and pending until a save
+  // writes it.
+  PendingEntry Record(TScores& table, const ShortString& name, std::int32_t score, std::uint64_t identity = 0);
+  // An entry that a copy which ended left waiting joins the pending ones
+  // (and `table`, where it qualifies and is not there yet).
+  void Adopt(TScores& table, const PendingEntry& entry);
+  const std::vector<PendingEntry>& Pending() const { return pending_; }
 
-  // Under the save lock (waited for up to the lock wait): reads the stored
-  // table, inserts each pending entry that still qualifies against it (by
-  // the insertion rule, with its full score), writes the result and makes
-  // it `table`. With no stored file, `table` is written as it is; a file
-  // cut short is read as at start-up, without an error.
+  // Under the save lock (waited for as `control` says): reads the stored
+  // table, inserts each pending entry that it lacks (by identity) and that
+  // still qualifies against it (by the insertion rule, with its full
+  // score), writes the result and makes it `table`. With no stored file,
+  // `table` is written as it is; a file cut short is read as at start-up,
+  // without an error.
   //
   // Just before its rename the save reads the stored table again: when it
-  // is no longer what the merge read (another copy saved without the lock,
-  // the lock was not had, or the file system ignores it), the save merges
-  // again from what it reads now and writes anew (waiting for a lock not
-  // had once more first); after kSaveRounds rounds it gives up with "File
-  // access denied", as for a locked file. The check and the rename are made
-  // under a lock on the stored file itself (AtomicRecordWriter::Commit), so
-  // no save makes an entry disappear that another copy stored before that
-  // check. Only where neither lock can be had (a file system without
-  // flock, another user's file we may not read) does the moment between
-  // the check and the rename remain open.
+  // is no longer what the merge read (a program that writes it without the
+  // lock), the save merges again from what it reads now; after kSaveRounds
+  // rounds it gives up with an error that says so. The check and the rename
+  // are made under a lock on the stored file itself as well
+  // (AtomicRecordWriter::Commit), for copies of older versions.
   //
-  // When the stored table cannot be read, nothing is written and false is
-  // returned; the read's error is raised the first time it happens. A
-  // failure to write is raised, and the pending entries stay pending.
-  bool SaveMerged(TScores& table);
+  // Returns false, writing nothing, when the stored table cannot be read
+  // (its read's error is raised the first time that happens) or when the
+  // wait for the lock was cancelled. A failure to write is raised and the
+  // entries stay pending. A failed flush of the folder after the rename is
+  // no failure of the save: the entries stay pending, known by their
+  // identity, and the next save confirms them (Unconfirmed() meanwhile).
+  bool SaveMerged(TScores& table, const SaveControl& control = {});
 
   // Writes `table` as it is, over whatever is stored (the player agreed).
   void Replace(const TScores& table);
@@ -101,18 +139,20 @@ class ScoreFile {
   bool Unreadable() const { return unreadable_ != Since::Never; }
   // True when that began at start-up, not at a later save.
   bool UnreadableSinceStartUp() const { return unreadable_ == Since::StartUp; }
-
-  void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+  // The last save's rename took place but its flush of the folder failed.
+  bool Unconfirmed() const { return unconfirmed_; }
 
  private:
   enum class Since { Never, StartUp, Save };
-  struct Pending {
-    ShortString name;
-    std::int32_t score;
-  };
-  std::vector<Pending> pending_;
+  std::vector<PendingEntry> pending_;
   Since unreadable_ = Since::Never;
-  std::chrono::milliseconds lockWait_ = kLockWait;
+  bool unconfirmed_ = false;
+};
+
+// The error of a save that could not be made, in words that name its cause.
+class SaveError : public Exception {
+ public:
+  using Exception::Exception;
 };
 
 // Removes the temporary files that saves of the two data files killed

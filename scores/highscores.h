@@ -43,8 +43,21 @@ bool Qualifies(const TScores& scores, std::int32_t score);
 
 // Puts the new entry into entry 10 and moves it up over every entry whose
 // score is equal to or below the running score (all nine steps, no early
-// stop). The entry stores the low 16 bits of the running score.
-void InsertHighScore(TScores& scores, const ShortString& name, std::int32_t score);
+// stop). The entry stores the low 16 bits of the running score, and its
+// identity (0: none) where its name leaves room.
+void InsertHighScore(TScores& scores, const ShortString& name, std::int32_t score, std::uint64_t identity = 0);
+
+// Every entry the game records has an identity, so that a save can tell an
+// entry it merged once (and must not merge again) from a second game of
+// the same name and score. It lives in the name's unused character bytes,
+// which every reader of the file ignores: the last nine of the 255, a mark
+// and eight bytes, where the name is at most 246 characters long. A longer
+// name has no room for it (0).
+inline constexpr int kLongestNameWithIdentity = 246;
+std::uint64_t IdentityOf(const THighScore& entry);
+void SetIdentity(THighScore& entry, std::uint64_t identity);
+// The entry of the table with that identity (1 to 10), or 0.
+int FindIdentity(const TScores& scores, std::uint64_t identity);
 
 // "Name    Score" for each entry, cut at 255 characters (8-bit text).
 std::vector<std::string> HighScoreLines(const TScores& scores);

@@ -45,6 +45,26 @@ void ExpectCount(const std::vector<std::string>& words, std::size_t count, const
 
 std::string CardText(TCard card) { return std::to_string(card.Suit) + ":" + std::to_string(card.Rank); }
 
+namespace {
+
+// The commands that take nothing.
+std::optional<Command::Kind> PlainCommand(const std::string& name) {
+  static const std::pair<const char*, Command::Kind> kPlain[] = {
+      {"deal", Command::Deal},         {"cancel", Command::Cancel},
+      {"yes", Command::Yes},           {"no", Command::No},
+      {"highscores", Command::HighScores}, {"close", Command::Close},
+      {"dump", Command::Dump},         {"redraw-check", Command::RedrawCheck},
+      {"undo", Command::Undo},         {"redo", Command::Redo},
+      {"hint", Command::Hint},         {"fail-folder-flush", Command::FailFolderFlush},
+      {"quit-waiting", Command::QuitWaiting},
+  };
+  for (const auto& [word, kind] : kPlain)
+    if (name == word) return kind;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Command> ParseLine(const std::string& raw, int number) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -82,21 +102,9 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     const auto values = ShuffleValuesFor(deck);
     if (!values) throw std::invalid_argument("deck is not a permutation of the 52 cards");
     c.values.assign(values->begin(), values->end());
-  } else if (name == "deal" || name == "cancel" || name == "yes" || name == "no" || name == "highscores" ||
-             name == "close" || name == "dump" || name == "redraw-check" || name == "undo" || name == "redo" ||
-             name == "hint") {
+  } else if (const auto plain = PlainCommand(name)) {
     ExpectCount(words, 0, name);
-    c.kind = name == "deal" ? Command::Deal
-             : name == "cancel" ? Command::Cancel
-             : name == "yes" ? Command::Yes
-             : name == "no" ? Command::No
-             : name == "highscores" ? Command::HighScores
-             : name == "close" ? Command::Close
-             : name == "redraw-check" ? Command::RedrawCheck
-             : name == "undo" ? Command::Undo
-             : name == "redo" ? Command::Redo
-             : name == "hint" ? Command::Hint
-                               : Command::Dump;
+    c.kind = *plain;
   } else if (name == "winnable") {
     c.kind = Command::Winnable;
     if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
@@ -129,11 +137,13 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (name == "fsync-delay") {
     c.kind = Command::FsyncDelay;
     numbers(1, 0, 60000);
-  } else if (name == "png" || name == "png-shown" || name == "pictures" || name == "hold-in-save") {
-    c.kind = name == "png"         ? Command::Png
-             : name == "png-shown" ? Command::PngShown
-             : name == "pictures"  ? Command::Pictures
-                                   : Command::HoldInSave;
+  } else if (name == "png" || name == "png-shown" || name == "pictures" || name == "hold-in-save" ||
+             name == "hold-before-rename") {
+    c.kind = name == "png"            ? Command::Png
+             : name == "png-shown"    ? Command::PngShown
+             : name == "pictures"     ? Command::Pictures
+             : name == "hold-in-save" ? Command::HoldInSave
+                                      : Command::HoldBeforeRename;
     if (rest.empty()) throw std::invalid_argument(name + " takes a path");
     c.text = rest;
   } else {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 
 #include "platform/recordfile.h"
+#include "scores/datafiles.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "tools/script.h"
@@ -34,38 +37,81 @@ namespace {
 
 constexpr int kExitMalformed = 2;
 
-// A slow disk and a save held at a known point, for the tests of copies
-// saving at once: every flush of the data files takes `fsyncDelay` longer,
-// and the next save, once it holds its lock and has read the stored table,
-// waits at its first write until a byte can be read from `holdFifo`.
+// A slow disk, saves held at known points and a folder flush that fails,
+// for the tests of copies saving at once: every flush of the data files
+// takes `fsyncDelay` longer; the next save, once it holds the save lock,
+// waits at its first write (`holdInSave`), or just before its rename of
+// "corvale.dat" (`holdBeforeRename`), until a byte can be read from the
+// named FIFO; the next flush of the folder after a rename of
+// "corvale.dat" fails (`failFolderFlush`).
 struct SlowDisk {
   static inline std::chrono::milliseconds fsyncDelay{0};
-  static inline std::string holdFifo;
+  static inline std::string holdInSave;
+  static inline std::string holdBeforeRename;
+  static inline std::atomic<bool> failFolderFlush{false};
+  static inline std::atomic<bool> renamedTable{false};  // the last rename was of "corvale.dat"
+  static inline std::mutex mutex;
+  static inline std::set<int> folders;  // open descriptors of folders
 
+  // Opening blocks until the test opens the other end: then it knows that
+  // this copy is there.
+  static void WaitAt(std::string& fifo) {
+    const std::string name = std::exchange(fifo, std::string());
+    const int wait = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    if (wait >= 0) {
+      while (::read(wait, &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::close(wait);
+    }
+  }
+  static int Open(const char* path, int flags, unsigned mode) {
+    const int fd = RealRecordFileCalls().open(path, flags, mode);
+    if (fd >= 0 && (flags & O_DIRECTORY)) {
+      const std::lock_guard<std::mutex> hold(mutex);
+      folders.insert(fd);
+    }
+    return fd;
+  }
+  static int Close(int fd) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      folders.erase(fd);
+    }
+    return RealRecordFileCalls().close(fd);
+  }
   static int Fsync(int fd) {
     if (fsyncDelay.count() > 0) std::this_thread::sleep_for(fsyncDelay);
+    bool folder = false;
+    {
+      const std::lock_guard<std::mutex> hold(mutex);
+      folder = folders.count(fd) > 0;
+    }
+    if (folder && renamedTable.exchange(false) && failFolderFlush.exchange(false)) {
+      errno = EIO;
+      return -1;
+    }
     return RealRecordFileCalls().fsync(fd);
   }
   static long Write(int fd, const void* data, std::size_t size) {
-    if (!holdFifo.empty()) {
-      const std::string fifo = std::exchange(holdFifo, std::string());
-      // Opening blocks until the test opens the other end: then it knows
-      // that this copy is inside its save.
-      const int wait = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-      char byte = 0;
-      if (wait >= 0) {
-        while (::read(wait, &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::close(wait);
-      }
-    }
+    if (SaveLock::HeldHere() && !holdInSave.empty()) WaitAt(holdInSave);
     return RealRecordFileCalls().write(fd, data, size);
+  }
+  static int Rename(const char* from, const char* to) {
+    const bool table = std::string(to) == kScoresFileName;
+    if (!holdBeforeRename.empty() && table) WaitAt(holdBeforeRename);
+    const int result = RealRecordFileCalls().rename(from, to);
+    renamedTable = table && result == 0;
+    return result;
   }
   static void Install() {
     static RecordFileCalls calls = [] {
       RecordFileCalls c = RealRecordFileCalls();
+      c.open = Open;
+      c.close = Close;
       c.fsync = Fsync;
       c.write = Write;
+      c.rename = Rename;
       return c;
     }();
     SetRecordFileCalls(&calls);
@@ -149,16 +195,35 @@ class Driver {
         SlowDisk::Install();
         break;
       case Command::HoldInSave:
-        SlowDisk::holdFifo = c.text;
+        SlowDisk::holdInSave = c.text;
         SlowDisk::Install();
         break;
+      case Command::HoldBeforeRename:
+        SlowDisk::holdBeforeRename = c.text;
+        SlowDisk::Install();
+        break;
+      case Command::FailFolderFlush:
+        SlowDisk::failFolderFlush = true;
+        SlowDisk::Install();
+        break;
+      case Command::QuitWaiting: dialogs_.QueueQuitWaiting(); break;
     }
     Settle();
+    WaitForSaves();
     return true;
   }
 
  private:
   static void Settle() { QCoreApplication::processEvents(); }
+
+  // The saves of the data files run beside the game: each command's are
+  // done (or wait for another copy's lock, and said so) before the next
+  // command, so that what a script prints is the same at every run.
+  void WaitForSaves() {
+    DataWriter& saves = program_->Form1.Saves();
+    while (!saves.WaitSettled(std::chrono::milliseconds(20))) Settle();
+    Settle();
+  }
 
   ClientArea& Client() { return program_->Form1.Client(); }
 

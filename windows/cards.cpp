@@ -22,6 +22,7 @@
 #include "platform/qt_dialogs.h"
 #include "platform/text.h"
 #include "scores/datafiles.h"
+#include "platform/recordfile.h"
 #include "platform/settings.h"
 #include "windows/Deckedit.h"
 #include "windows/help.h"
@@ -44,6 +45,10 @@ QString ReplaceUnreadableQuestion(bool sinceStartUp) {
       .arg(sinceStartUp ? QStringLiteral("when the game started") : QStringLiteral("at the last save"));
 }
 constexpr int kPanelHeight = 21;
+// How long a close waits for its save before it shows why.
+constexpr std::chrono::milliseconds kCloseGrace{700};
+const QString kSaveWaitingText = QStringLiteral(
+    "High scores are waiting to be saved: the score file is locked by another copy or program");
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
 // Inside the card back's frame ring.
@@ -53,6 +58,10 @@ constexpr Rect kBackInterior{1, 1, 54, 79};
 
 TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(TForm1&)>& created)
     : dialogs_(dialogs), random_(random), dispatch_(dialogs),
+      writer_([this](const DataWriter::Report& report) {
+        // From the writer's thread to this one.
+        QMetaObject::invokeMethod(this, [this, report] { WriterReported(report); }, Qt::QueuedConnection);
+      }),
       drawing_(*this, pictures_, game_.Table()) {
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
@@ -162,6 +171,10 @@ void TForm1::BuildStatusLine() {
   // it is (the visible text stays the number).
   Label1->setAccessibleName(QStringLiteral("Best score: none"));
   Label1->adjustSize();
+
+  Label2 = new QLabel(Panel1);
+  Label2->setPalette(palette);
+  Label2->setTextFormat(Qt::PlainText);
 }
 
 void TForm1::SetBest(std::int32_t best) {
@@ -169,6 +182,7 @@ void TForm1::SetBest(std::int32_t best) {
   Label1->setText(QString::number(best));
   Label1->setAccessibleName(QStringLiteral("Best score: ") + Label1->text());
   Label1->adjustSize();
+  LayOutStatusLine();
 }
 
 void TForm1::SetClientSize(int width, int height) {
@@ -181,7 +195,61 @@ std::optional<Point> TForm1::DragCentre() const {
   return Point{game_.Hand().LastX, game_.Hand().LastY};
 }
 
-void TForm1::ShowScore(std::int32_t score) { Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(score)); }
+void TForm1::ShowScore(std::int32_t score) {
+  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(score));
+  LayOutStatusLine();
+}
+
+void TForm1::WriterReported(const DataWriter::Report& report) {
+  using Kind = DataWriter::Report::Kind;
+  switch (report.kind) {
+    case Kind::Saved:
+      // The merged table, with this copy's entries that still wait.
+      scores_ = report.table;
+      for (const PendingEntry& p : report.pending)
+        if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
+          InsertHighScore(scores_, p.name, p.score, p.identity);
+      if (Form2 && Form2->isVisible()) Form2->FormShow();
+      SetMessage(Message::SaveWaiting, {});
+      shownErrors_.clear();  // the causes have ended
+      break;
+    case Kind::Waiting: SetMessage(Message::SaveWaiting, kSaveWaitingText); break;
+    case Kind::Failed:
+      SetMessage(Message::SaveWaiting, {});
+      if (handledJobs_.count(report.job)) break;  // the close reports its own
+      if (shownErrors_.insert(report.message).second)
+        dialogs_.ErrorBox(QString::fromStdString(report.message) + QStringLiteral("."));
+      break;
+    case Kind::BackSaved: break;
+  }
+}
+
+void TForm1::SetMessage(Message cause, const QString& text) {
+  const QString before = messages_[cause];
+  if (text == before) return;
+  messages_[cause] = text;
+  QStringList shown;
+  for (const auto& [which, words] : messages_)
+    if (!words.isEmpty()) shown << words;
+  const QString all = shown.join(QStringLiteral("  "));
+  Label2->setAccessibleName(all);
+  Label2->setToolTip(all);
+  LayOutStatusLine();
+  // Heard once, when it comes, after the words of what made it.
+  if (!text.isEmpty()) announcer_->Say(text);
+}
+
+QString TForm1::MessageCaption() const { return Label2->accessibleName(); }
+
+void TForm1::LayOutStatusLine() {
+  // Left to right: the best score, the message (cut short with "..." when
+  // the line is narrow: all of it is its name and tooltip), the score.
+  const int left = Label1->x() + Label1->width() + 8;
+  const int right = Panel1->width() - Panel1->fontMetrics().horizontalAdvance(Panel1->Caption()) - 12;
+  const int width = std::max(0, right - left);
+  Label2->setGeometry(left, 2, width, kPanelHeight - 4);
+  Label2->setText(Label2->fontMetrics().elidedText(Label2->accessibleName(), Qt::ElideRight, width));
+}
 
 QString TForm1::ScoreCaption() const { return Panel1->Caption(); }
 QString TForm1::BestCaption() const { return Label1->text(); }
@@ -197,7 +265,17 @@ void TForm1::FormCreate() {
   // the next still runs, so a bad card back never keeps the stored scores
   // from being read (and then replaced by the defaults at close).
   dispatch_.Run([this] { LoadCardBack(); });
-  dispatch_.Run([this] { scoreFile_.Load(scores_); });
+  // The writer takes over the scores as they were read, before a failure
+  // to read them is reported: a signal during that box saves through it.
+  ScoreFile scores;
+  std::optional<std::string> failure;
+  try {
+    scores.Load(scores_);
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  writer_.Start(std::move(scores), scores_);
+  if (failure) dialogs_.ErrorBox(QString::fromStdString(*failure) + QStringLiteral("."));
 }
 
 void TForm1::LoadCardBack() {
@@ -219,24 +297,44 @@ void TForm1::LoadBackPicture(const std::string& path) {
   pictures_.FaceImage.Canvas().StretchDraw(kBackInterior, pictures_.TempPic.Image());
 }
 
+// Waits for the writer's job `job`: a moment, then with a window that says
+// why and lets the player quit at once. Nothing when the player quits.
+std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
+  handledJobs_.insert(job);  // its failure is the close's to report
+  DataWriter::Result result = writer_.Wait(job, kCloseGrace);
+  if (result.done) return result;
+  const bool finished = dialogs_.ShowWaiting(kSaveWaitingText + QStringLiteral(" Quit now, and they are saved at the next start."),
+                                             [&] { return writer_.Wait(job, std::chrono::milliseconds(0)).done; });
+  if (!finished) return std::nullopt;
+  return writer_.Wait(job, std::chrono::milliseconds(0));
+}
+
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
-  if (scoreFile_.SaveMerged(scores_)) return;
-  // The stored table could not be read: writing this session's table over
-  // it would lose every score it holds, so only the player may choose that.
-  if (dialogs_.AskYesNo(ReplaceUnreadableQuestion(scoreFile_.UnreadableSinceStartUp()))) scoreFile_.Replace(scores_);
+  std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
+  if (saved && !saved->saved && saved->unreadable && !saved->error) {
+    // The stored table could not be read: writing this session's table over
+    // it would lose every score it holds, so only the player may choose
+    // that. Without a yes, this session's entries wait for the next start.
+    if (dialogs_.AskYesNo(ReplaceUnreadableQuestion(saved->unreadableSinceStartUp)))
+      saved = WaitForSave(writer_.ReplaceScores(scores_));
+  }
+  if (saved && saved->error) throw SaveError(*saved->error);
+  // Saved, or kept waiting for the next start (the player would not wait).
+  if (const std::optional<std::string> lost = writer_.StopAndKeep())
+    std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
 }
 
 void TForm1::SaveUnasked() {
-  try {
-    if (!scoreFile_.SaveMerged(scores_))
-      std::cerr << "corvale: the high scores in " << kScoresFileName
-                << " could not be read, so they were left as they are\n";
-  } catch (const std::exception& e) {
-    std::cerr << "corvale: the high scores could not be saved: " << e.what() << ".\n";
-  }
+  // No wait for the lock: what cannot be saved now waits in this copy's own
+  // file, flushed, for the next start.
+  if (const std::optional<std::string> lost = writer_.StopAndKeep())
+    std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
+  RemoveOwnTemporaries();
 }
+
+void TForm1::SaveForSession() { writer_.SaveScores(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   CancelHint();
@@ -291,6 +389,7 @@ void TForm1::ClientResize() {
   const QPoint origin = client_->geometry().topLeft();
   Panel1->setGeometry(origin.x(), origin.y() + client_->height() - kPanelHeight, client_->width(), kPanelHeight);
   Panel1->raise();
+  LayOutStatusLine();
   dispatch_.Run([this] { FormResize(); });
   UpdateMarks();
 }
@@ -690,10 +789,12 @@ void TForm1::EndGame(bool Won) {
     const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
                                            QStringLiteral("You got a high score.  Please enter your name."),
                                            QStringLiteral("joe"));
-    scoreFile_.Record(scores_, ShortString::From(ToWindows1252(name)), score);
-    // On disk at once, whatever happens to the program later. A failure is
-    // reported and the game goes on; the close saves again.
-    dispatch_.Run([this] { scoreFile_.SaveMerged(scores_); });
+    // In the table at once; waiting in this copy's own file, flushed, a
+    // moment later, and then merged into the stored table, off the event
+    // thread. A failure is reported when it comes, and the game goes on.
+    const PendingEntry entry{ShortString::From(ToWindows1252(name)), score, NewIdentity()};
+    InsertHighScore(scores_, entry.name, entry.score, entry.identity);
+    writer_.Record(entry);
     if (Form2) dialogs_.ShowModal(*Form2);
   }
   Deal();
@@ -718,7 +819,7 @@ void TForm1::Deck1Click() {
   TCanvas& back = pictures_.FaceImage.Canvas();
   for (auto [x, y] : {std::pair{1, 1}, {53, 1}, {1, 78}, {53, 78}}) back.SetPixel(x, y, clBlack);
   FormResize();
-  SaveBackFile(backFile_);
+  writer_.SaveBack(backFile_);
 }
 
 void TForm1::HighScores1Click() {

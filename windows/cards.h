@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "platform/dispatch.h"
 #include "platform/panel.h"
 #include "platform/table_accessible.h"
+#include "scores/data_writer.h"
 #include "scores/datafiles.h"
 #include "scores/highscores.h"
 
@@ -98,6 +102,14 @@ class TForm1 : public QMainWindow,
   // A table that could not be read is left as it is; every failure goes to
   // standard error, as there may be no window to show it in.
   void SaveUnasked();
+  // The session manager asks the program to save what it holds (it may go
+  // on afterwards): the high scores are merged, without waiting for it.
+  void SaveForSession();
+  // The writer of the data files (for tests and the headless driver, which
+  // wait for it).
+  DataWriter& Saves() { return writer_; }
+  // What the status line's message label says (all of it).
+  QString MessageCaption() const;
   void UpdatePile(int Col, int Row) override;
   void ArenaUpdate();
   const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
@@ -146,6 +158,7 @@ class TForm1 : public QMainWindow,
   // Components, by the names the game has always given them.
   TPanel* Panel1 = nullptr;           // the status line; its caption is "Score: N"
   QLabel* Label1 = nullptr;           // in Panel1: the best score since start-up
+  QLabel* Label2 = nullptr;           // in Panel1: what the player must know now (a save waiting, a lost game)
   QMenu* Game1 = nullptr;             // the Game menu
   QAction* Deal1 = nullptr;           // Game > Deal (Ctrl+D): ends the game, deals
   QAction* Deck1 = nullptr;           // Game > Deck (Ctrl+K): the card-back dialog
@@ -237,6 +250,14 @@ class TForm1 : public QMainWindow,
   void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
   void SetBest(std::int32_t best);
+  void WriterReported(const DataWriter::Report& report);
+  std::optional<DataWriter::Result> WaitForSave(int job);
+  // The status line's message label: one message for each cause, shown in
+  // this order, each gone when its cause ends (empty text).
+  enum class Message { SaveWaiting, Verdict };
+  void SetMessage(Message cause, const QString& text);
+  void LayOutStatusLine();
+  std::map<Message, QString> messages_;
   void ShowScore(std::int32_t score);
 
   Dialogs& dialogs_;
@@ -245,7 +266,10 @@ class TForm1 : public QMainWindow,
 
   Game game_;
   TScores scores_;
-  ScoreFile scoreFile_;
+  // Writes the data files off this thread; what it reports comes back here.
+  DataWriter writer_;
+  std::set<int> handledJobs_;           // jobs whose failure the close reports itself
+  std::set<std::string> shownErrors_;   // each cause's error is shown once, until a save works
   // The best score since start-up: none before the first deal. Label1
   // shows it, and is never read back.
   std::optional<std::int32_t> best_;

@@ -56,9 +56,6 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   StartApplication();
   QtDialogs dialogs;
   SeededRandom random;
-  // The settings file is the game's convenience, not its data: one that
-  // cannot be read or written is told on standard error and play goes on.
-  Settings settings([](const std::string& what) { std::fprintf(stderr, "corvale: %s\n", what.c_str()); });
   // A signal to end the program saves first, then ends it at once: the
   // event loops of any dialog open now must not run on (the name box would
   // go on to record a score and deal). The handling is in place before the
@@ -71,9 +68,14 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
     std::fflush(nullptr);
     ::_exit(0);
   });
+  // The settings file is the game's convenience, not its data: one that
+  // cannot be read or written is told on standard error and play goes on.
+  // It is read once the signals are handled: a signal meanwhile ends the
+  // game as one at any other moment does.
+  Settings settings([](const std::string& what) { std::fprintf(stderr, "corvale: %s\n", what.c_str()); });
   Program program(dialogs, random, [&main](TForm1& form) { main = &form; });
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
-                   [&program](QSessionManager&) { program.Form1.SaveUnasked(); });
+                   [&program](QSessionManager&) { program.Form1.SaveForSession(); });
   program.Form1.Client().SetFixedZoom(ZoomSetting());
   program.Form1.SetSettings(&settings);
   if (shown) shown(program);

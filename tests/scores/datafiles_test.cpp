@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -456,16 +458,48 @@ TEST_F(DataFiles, TheSaveLockIsAPlainFileOfItsOwnThatOneHolderHasAtATime) {
   EXPECT_TRUE(again.Held());  // and it stays, for the next save
 }
 
-TEST_F(DataFiles, ALockFileThatIsNoPlainFileIsALockNotHad) {
+// A lock file that cannot be used (another user's link, a FIFO, a folder)
+// leaves the folder's own lock: one holder at a time still, and no wait for
+// a writer of the FIFO.
+TEST_F(DataFiles, ALockFileThatIsNoPlainFileLeavesTheFolderLock) {
   Write("target", "");
+  const auto check = [] {
+    const SaveLock first(kLockFileName, std::chrono::milliseconds(0));
+    EXPECT_TRUE(first.Held());
+    EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(20)).Held());
+  };
   std::filesystem::create_symlink("target", kLockFileName);
-  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());
+  check();
   ASSERT_TRUE(std::filesystem::remove(kLockFileName));
   ASSERT_EQ(::mkfifo(kLockFileName, 0644), 0);
-  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());  // and no wait for a writer
+  check();
   ASSERT_TRUE(std::filesystem::remove(kLockFileName));
   ASSERT_TRUE(std::filesystem::create_directory(kLockFileName));
-  EXPECT_FALSE(SaveLock(kLockFileName, std::chrono::milliseconds(0)).Held());
+  check();
+}
+
+// The folder's lock and the lock file's are both taken: a holder of either
+// (a copy of an older version locks only the file) keeps a save waiting,
+// for as long as it holds it, and a cancelled wait gives up at once.
+TEST_F(DataFiles, EitherLockKeepsASaveWaitingUntilItGoesOrTheWaitIsCancelled) {
+  for (const bool folder : {true, false}) {
+    const int fd = folder ? ::open(".", O_RDONLY | O_DIRECTORY) : ::open(kLockFileName, O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> slow{false};
+    LockWait wait;
+    wait.cancel = &cancel;
+    wait.slowAfter = std::chrono::milliseconds(10);
+    wait.slow = [&] { slow = true; };
+    std::thread waiter([&] { EXPECT_EQ(SaveLock(kLockFileName, wait).Result(), SaveLock::State::NotHad); });
+    while (!slow) std::this_thread::yield();  // it said that it waits
+    cancel = true;
+    waiter.join();
+    std::thread second([&] { EXPECT_TRUE(SaveLock(kLockFileName, LockWait{}).Held()); });
+    ::close(fd);  // let go: the waiting save has it
+    second.join();
+  }
 }
 
 // ---- saves under stress: calls of the record files replaced ------------------------
@@ -622,22 +656,21 @@ TEST_F(Saves, AFailedSaveKeepsItsEntriesPendingForTheNextSave) {
   EXPECT_EQ(Entries(Stored()), BaseWith({{"ann", 50}}));
 }
 
-// The stored table changes under a save while its lock is not had: the
-// save notices before its rename, merges again and keeps both.
-TEST_F(Saves, ASavePausedInsideItsWriteWhileAnotherSavesKeepsBothEntries) {
+// A save that holds the lock (paused inside its write: a copy stopped in a
+// terminal, say) keeps another copy's save waiting, however long; that one
+// writes nothing meanwhile, and saves once the first is done: both kept.
+TEST_F(Saves, ASaveThatHoldsTheLockKeepsTheOthersWaitingAndBothAreKept) {
   StoreBase();
   ScoreFile paused, other;
   TScores pausedTable = scores, otherTable = scores;
   paused.Load(pausedTable);
   other.Load(otherTable);
-  // The other copy finds the lock taken, and goes on without it at once.
-  other.SetLockWait(std::chrono::milliseconds(0));
   paused.Record(pausedTable, ShortString::From("paused"), 50);
   other.Record(otherTable, ShortString::From("other"), 60);
 
   std::mutex m;
   std::condition_variable changed;
-  enum { Running, InsideWrite, OtherSaved } stage = Running;
+  enum { Running, InsideWrite, OtherTried } stage = Running;
   const std::thread::id pausedThread = std::this_thread::get_id();
   Hooked::onWrite = [&] {
     if (std::this_thread::get_id() != pausedThread) return;
@@ -645,67 +678,70 @@ TEST_F(Saves, ASavePausedInsideItsWriteWhileAnotherSavesKeepsBothEntries) {
     if (stage != Running) return;
     stage = InsideWrite;
     changed.notify_all();
-    changed.wait(hold, [&] { return stage == OtherSaved; });
+    changed.wait(hold, [&] { return stage == OtherTried; });
   };
   std::thread second([&] {
     {
       std::unique_lock<std::mutex> hold(m);
       changed.wait(hold, [&] { return stage == InsideWrite; });
     }
-    EXPECT_TRUE(other.SaveMerged(otherTable));
-    const std::lock_guard<std::mutex> hold(m);
-    stage = OtherSaved;
-    changed.notify_all();
+    SaveControl briefly;
+    briefly.wait.limit = std::chrono::milliseconds(50);
+    EXPECT_FALSE(other.SaveMerged(otherTable, briefly));  // the lock is not had: nothing written
+    EXPECT_EQ(Entries(Stored()), BaseWith({}));
+    {
+      const std::lock_guard<std::mutex> hold(m);
+      stage = OtherTried;
+      changed.notify_all();
+    }
+    EXPECT_TRUE(other.SaveMerged(otherTable));  // waits for the paused one to end
   });
   EXPECT_TRUE(paused.SaveMerged(pausedTable));
   second.join();
-  // "other" was recorded later but saved first: the paused save, merging
-  // again, inserts its entry after it.
-  const auto expected = BaseWith({{"other", 60}, {"paused", 50}});
+  const auto expected = BaseWith({{"paused", 50}, {"other", 60}});
   EXPECT_EQ(Entries(Stored()), expected);
-  EXPECT_EQ(Entries(pausedTable), expected);
+  EXPECT_EQ(Entries(otherTable), expected);
 }
 
-TEST_F(Saves, WithALockThatCannotBeHadEverySaveStillKeepsEveryEntry) {
+// An entry merged once is never merged again, also when the save that
+// merged it did not learn of it (its folder flush failed after the rename):
+// its identity is in the stored table.
+TEST_F(Saves, AnEntryStoredByASaveWhoseFolderFlushFailedIsNotStoredAgain) {
   StoreBase();
-  ASSERT_EQ(::mkfifo(kLockFileName, 0644), 0);
-  ScoreFile files[3];
-  TScores tables[3];
-  for (int i = 0; i < 3; ++i) {
-    tables[i] = scores;
-    files[i].Load(tables[i]);
-  }
-  std::vector<std::pair<std::string, int>> saved;
-  // Once each save's records are flushed, and before it checks the stored
-  // table, another copy saves behind its back: every save needs a second
-  // round.
-  bool armed = false;
-  int outer = 0;
-  Hooked::onFsync = [&](const std::string& what) {
-    if (!armed || what != "temporary") return 0;
-    armed = false;
-    const int i = (outer + 1) % 3;
-    const std::string name = "late" + std::to_string(saved.size());
-    const int score = 20 + static_cast<int>(saved.size());
-    files[i].Record(tables[i], ShortString::From(name), score);
-    saved.emplace_back(name, score);
-    EXPECT_TRUE(files[i].SaveMerged(tables[i]));
-    return 0;
-  };
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 3; ++i) {
-      const std::string name = "copy" + std::to_string(i) + "." + std::to_string(round);
-      const int score = 40 + 3 * round + i;
-      files[i].Record(tables[i], ShortString::From(name), score);
-      saved.emplace_back(name, score);
-      armed = true;
-      outer = i;
-      EXPECT_TRUE(files[i].SaveMerged(tables[i]));
-    }
-  }
-  // Saved in some order: each distinct score has its one place.
-  std::sort(saved.begin(), saved.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-  EXPECT_EQ(Entries(Stored()), BaseWith(saved));
+  ScoreFile file;
+  file.Load(scores);
+  file.Record(scores, ShortString::From("ann"), 50);
+  Hooked::onFsync = [](const std::string& what) { return what.rfind("folder", 0) == 0 ? EIO : 0; };
+  EXPECT_TRUE(file.SaveMerged(scores));  // in place; not known to outlive a power cut
+  EXPECT_TRUE(file.Unconfirmed());
+  ASSERT_EQ(file.Pending().size(), 1u);
+  Hooked::onFsync = nullptr;
+  // A second game of the same name and score: both are kept, neither twice.
+  file.Record(scores, ShortString::From("ann"), 50);
+  EXPECT_TRUE(file.SaveMerged(scores));
+  EXPECT_FALSE(file.Unconfirmed());
+  EXPECT_TRUE(file.Pending().empty());
+  const auto stored = Entries(Stored());
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), std::pair<std::string, int>{"ann", 50}), 2);
+  EXPECT_EQ(stored, BaseWith({{"ann", 50}, {"ann", 50}}));
+}
+
+// The identity lives in the name's unused bytes: every reader ignores them,
+// and a name too long for it has none.
+TEST_F(DataFiles, AnEntrysIdentityIsKeptInItsRecordWhereTheNameLeavesRoom) {
+  THighScore entry{ShortString::From("ann"), 50};
+  SetIdentity(entry, 0x0102030405060708ULL);
+  const ScoreRecord record = EncodeScore(entry);
+  EXPECT_EQ(record[0], 3);
+  EXPECT_EQ(std::string(record.begin() + 1, record.begin() + 4), "ann");
+  EXPECT_TRUE(std::all_of(record.begin() + 4, record.begin() + 247, [](unsigned char c) { return c == 0; }));
+  EXPECT_EQ(record[256], 50);
+  EXPECT_EQ(IdentityOf(DecodeScore(record)), 0x0102030405060708ULL);
+  THighScore longest{ShortString::From(std::string(247, 'x')), 1};
+  SetIdentity(longest, 99);
+  EXPECT_EQ(IdentityOf(longest), 0u);
+  EXPECT_EQ(EncodeScore(longest)[247], 'x');  // its last character, and nothing after it
+  EXPECT_EQ(EncodeScore(longest)[248], 0);
 }
 
 // Every flush takes more than a second (a disk under load); many copies
@@ -723,8 +759,7 @@ TEST_F(Saves, ASlowDiskUnderManyConcurrentSavesLosesNothing) {
   std::atomic<int> saved{0};
   for (int i = 0; i < kCopies; ++i) {
     copies.emplace_back([&, i] {
-      ScoreFile file;
-      file.SetLockWait(std::chrono::minutes(1));  // longer than all the saves before it take
+      ScoreFile file;  // each waits for the lock as long as the saves before it take
       TScores table = scores;
       file.Load(table);
       file.Record(table, ShortString::From(recorded[static_cast<std::size_t>(i)].first),
@@ -756,10 +791,10 @@ TEST_F(Saves, ASaveGivesUpWhenTheStoredTableChangesAtEveryRound) {
   std::string message;
   try {
     file.SaveMerged(scores);
-  } catch (const IoError& e) {
+  } catch (const SaveError& e) {
     message = e.Message();
   }
-  EXPECT_EQ(message, "File access denied");
+  EXPECT_EQ(message, "The high scores could not be saved: another program kept changing corvale.dat");
   EXPECT_EQ(rewrites, ScoreFile::kSaveRounds);
   EXPECT_EQ(Entries(Stored())[0].first, "other" + std::to_string(rewrites - 1));  // never written over
   Hooked::onFsync = nullptr;

@@ -220,6 +220,7 @@ class FilesTest : public QObject {
     const QString path = MakeBitmap(QDir::current().filePath("Mixed.BmP"));
     AnswerDeckDialog(f, path);
     f.form().Deck1->trigger();
+    f.WaitForSaves();
     QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
 
     const QImage back = f.form().Images().FaceImage.Image();
@@ -255,6 +256,7 @@ class FilesTest : public QObject {
     if (!locked.ok()) QSKIP("cannot make a file unwritable here");
     AnswerDeckDialog(f, path);
     f.form().Deck1->trigger();
+    f.WaitForSaves();
     QCOMPARE(f.dialogs.Lines.back(), std::string("error \"File access denied.\""));
     QCOMPARE(f.form().Images().FaceImage.Image().pixel(20, 30), 0xFFFF0000u);
     QCOMPARE(Contents(kBackFileName), QByteArray("old"));
@@ -338,17 +340,22 @@ class FilesTest : public QObject {
     QCOMPARE(f.form().BackFile().View(), std::string_view(QFile::encodeName(exact).constData()));
   }
 
-  void aScoreIsSavedTheMomentItEntersTheTable() {
+  // The High Scores dialog shows the new entry at once; the save, beside
+  // the game, has it in the file a moment later.
+  void aScoreIsSavedAMomentAfterItEntersTheTable() {
     ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile()); });
     f.form().Deal1->trigger();
     f.dialogs.QueueInput(QStringLiteral("ann"));
-    f.dialogs.OnShowModal = [](QDialog& form) {
-      // The High Scores dialog shows after the save: the file has the entry.
-      if (qobject_cast<TForm2*>(&form)) QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+    QString shown;
+    f.dialogs.OnShowModal = [&](QDialog& form) {
+      if (auto* scores = qobject_cast<TForm2*>(&form)) shown = scores->Lines().front();
     };
     f.form().Deal1->trigger();
+    QCOMPARE(shown, QStringLiteral("ann    0"));
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    f.WaitForSaves();
     QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
   }
 
   void twoGamesInOneFolderKeepEachOthersScores() {
@@ -360,8 +367,10 @@ class FilesTest : public QObject {
     second.Form1.Deal1->trigger();
     first.dialogs.QueueInput(QStringLiteral("ann"));
     first.form().Deal1->trigger();  // saved at once
+    first.WaitForSaves();
     dialogs.QueueInput(QStringLiteral("bob"));
     second.Form1.Deal1->trigger();  // merged with what the first saved
+    WaitForSaves(second.Form1);
     QCOMPARE(second.Form1.Scores()[1].Name.View(), std::string_view("bob"));
     QCOMPARE(second.Form1.Scores()[2].Name.View(), std::string_view("ann"));
     // The first closes last, and keeps the second's score.
@@ -391,6 +400,7 @@ class FilesTest : public QObject {
       f.form().Deal1->trigger();
       f.dialogs.QueueInput(QStringLiteral("Late"));
       f.form().Deal1->trigger();
+      f.WaitForSaves();
       QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("Late"));
       QCOMPARE(Contents(kScoresFileName), before);
       QVERIFY(std::none_of(f.dialogs.Lines.begin(), f.dialogs.Lines.end(),
@@ -420,6 +430,7 @@ class FilesTest : public QObject {
     f.form().Deal1->trigger();
     f.dialogs.QueueInput(QStringLiteral("Late"));
     f.form().Deal1->trigger();
+    f.WaitForSaves();
     QVERIFY(std::find(f.dialogs.Lines.begin(), f.dialogs.Lines.end(), "error \"I/O error 5.\"") != f.dialogs.Lines.end());
     f.dialogs.Lines.clear();
     f.dialogs.QueueYesNo(false);
@@ -434,11 +445,12 @@ class FilesTest : public QObject {
     f.form().Deal1->trigger();
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();
+    f.WaitForSaves();  // the save's error comes when the save ends, after the dialog
     QCOMPARE(f.dialogs.Lines, (std::deque<std::string>{
                                   "message \"You scored 0.\"",
                                   "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"joe\" -> "
                                   "\"ann\"",
-                                  "error \"File access denied.\"", "dialog \"High Scores\""}));
+                                  "dialog \"High Scores\"", "error \"File access denied.\""}));
     QCOMPARE(f.form().Table().ReserveCount, 16);  // dealt
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
     // The close fails as before, and from the second failure offers to quit.

@@ -36,6 +36,13 @@ inline TDeck SeedDeck(std::uint32_t seed) {
   return deck;
 }
 
+// Waits until the window's saves are done (or wait for another copy's
+// lock), and what they report has come back to the window.
+inline void WaitForSaves(TForm1& form) {
+  while (!form.Saves().WaitSettled(std::chrono::milliseconds(20))) QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+}
+
 // The whole program on the offscreen platform, in a fresh temporary folder,
 // with its dialogs and random source under the test's control.
 class ProgramFixture {
@@ -61,6 +68,7 @@ class ProgramFixture {
   }
 
   TForm1& form() { return program->Form1; }
+  void WaitForSaves() { corvale::WaitForSaves(program->Form1); }
   ClientArea& client() { return program->Form1.Client(); }
 
   // Pointer input at client point (x, y), sent to the window as the window

@@ -2,6 +2,8 @@
 // process of its own (the settings' location is fixed at a process's first
 // use), with XDG_CONFIG_HOME set to a folder of the test's.
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -89,6 +91,65 @@ class SettingsTest : public QObject {
     f.form().WinnableDealsOnly1->trigger();
     QVERIFY(f.form().WinnableDealsOnly());  // the session keeps the choice
     QCOMPARE(told.size(), 1u);
+  }
+
+  // Only a plain file of at most 64 KB is read: a FIFO (which a blocking
+  // open would wait on for ever) and a huge sparse file are told once and
+  // left as they are, the defaults hold, and the game starts.
+  void aSettingsFileThatIsNoSmallPlainFileIsToldAndLeftAlone_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("a FIFO") << true;
+    QTest::newRow("a sparse file of 1 GB") << false;
+  }
+  void aSettingsFileThatIsNoSmallPlainFileIsToldAndLeftAlone() {
+    QFETCH(bool, fifo);
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("corvale")));
+    const QByteArray path = QFile::encodeName(config.filePath(QStringLiteral("corvale/corvale.conf")));
+    if (fifo) {
+      QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    } else {
+      QFile big(QString::fromLocal8Bit(path));
+      QVERIFY(big.open(QIODevice::WriteOnly));
+      QVERIFY(big.resize(qint64(1) << 30));
+    }
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    std::vector<std::string> told;
+    Settings settings([&](const std::string& what) { told.push_back(what); });
+    QCOMPARE(told.size(), 1u);
+    QVERIFY(told[0].find("could not be read") != std::string::npos);
+    QVERIFY(told[0].find(fifo ? "not a plain file" : "larger than 64 KB") != std::string::npos);
+    ProgramFixture f;
+    f.form().SetSettings(&settings);
+    QVERIFY(!f.form().WinnableDealsOnly1->isChecked());
+    f.form().WinnableDealsOnly1->trigger();  // the session keeps it, the file is left
+    QVERIFY(f.form().WinnableDealsOnly());
+    QCOMPARE(told.size(), 1u);
+    struct stat info {};
+    QCOMPARE(::lstat(path.constData(), &info), 0);
+    QCOMPARE(S_ISFIFO(info.st_mode), fifo);
+    if (!fifo) QCOMPARE(static_cast<long long>(info.st_size), 1LL << 30);
+  }
+
+  // What else the file holds stays, and a key is set in place.
+  void otherLinesOfTheFileAreKept() {
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("corvale")));
+    const QString path = config.filePath(QStringLiteral("corvale/corvale.conf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nOther=1\nWinnableDealsOnly=false\n\n[Window]\nSize=3\n");
+    file.close();
+    Settings settings(path.toStdString(), {});
+    QVERIFY(!settings.Flag("WinnableDealsOnly", true));
+    QVERIFY(settings.SetFlag("WinnableDealsOnly", true));
+    QVERIFY(settings.SetFlag("ShowWhetherWinnable", false));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[General]\nOther=1\nWinnableDealsOnly=true\nShowWhetherWinnable=false\n\n"
+                                        "[Window]\nSize=3\n"));
+    Settings again(path.toStdString(), {});
+    QVERIFY(again.Flag("WinnableDealsOnly", false));
+    QVERIFY(!again.Flag("ShowWhetherWinnable", true));
   }
 };
 

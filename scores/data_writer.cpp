@@ -1,0 +1,230 @@
+#include "scores/data_writer.h"
+
+#include <utility>
+
+#include "platform/errors.h"
+
+namespace corvale {
+namespace {
+
+DataWriter::Result Finished(bool saved) {
+  DataWriter::Result result;
+  result.done = true;
+  result.saved = saved;
+  return result;
+}
+
+DataWriter::Report ReportOf(DataWriter::Report::Kind kind, int job, const TScores& table = {},
+                            const std::vector<PendingEntry>& pending = {}) {
+  DataWriter::Report report;
+  report.kind = kind;
+  report.job = job;
+  report.table = table;
+  report.pending = pending;
+  return report;
+}
+
+}  // namespace
+
+DataWriter::DataWriter(Listener listener) : listener_(std::move(listener)) { SetDefaults(table_); }
+
+DataWriter::~DataWriter() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    stopping_ = true;
+    cancel_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void DataWriter::Start(ScoreFile scores, const TScores& table) {
+  scores_ = std::move(scores);
+  table_ = table;
+  Queue(Job{Job::Kind::Adopt});
+  worker_ = std::thread([this] { Run(); });
+}
+
+int DataWriter::Queue(Job job) {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    job.number = ++next_;
+    jobs_.push_back(job);
+  }
+  changed_.notify_all();
+  return job.number;
+}
+
+int DataWriter::Record(const PendingEntry& entry) {
+  Job job{Job::Kind::Record};
+  job.entry = entry;
+  return Queue(job);
+}
+
+int DataWriter::SaveScores() { return Queue(Job{Job::Kind::Save}); }
+
+int DataWriter::ReplaceScores(const TScores& table) {
+  Job job{Job::Kind::Replace};
+  job.table = table;
+  return Queue(job);
+}
+
+int DataWriter::SaveBack(const ShortString& path) {
+  Job job{Job::Kind::Back};
+  job.path = path;
+  return Queue(job);
+}
+
+DataWriter::Result DataWriter::Wait(int job, std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  changed_.wait_for(hold, wait, [&] { return results_.count(job) > 0; });
+  const auto it = results_.find(job);
+  return it == results_.end() ? Result{} : it->second;
+}
+
+bool DataWriter::Idle() {
+  const std::lock_guard<std::mutex> hold(mutex_);
+  return jobs_.empty() && !busy_;
+}
+
+bool DataWriter::WaitSettled(std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> hold(mutex_);
+  return changed_.wait_for(hold, wait, [&] { return (jobs_.empty() && !busy_) || blocked_; });
+}
+
+void DataWriter::Run() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> hold(mutex_);
+      changed_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = jobs_.front();
+      jobs_.pop_front();
+      busy_ = true;
+    }
+    Result result = Do(job);
+    result.done = true;
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      results_[job.number] = result;
+      busy_ = false;
+      blocked_ = false;
+    }
+    changed_.notify_all();
+  }
+}
+
+void DataWriter::KeepWaiting() {
+  if (!waiting_) return;
+  waiting_->Write(Waiting{scores_.Pending(), {}});
+}
+
+DataWriter::Result DataWriter::Do(const Job& job) {
+  try {
+    switch (job.kind) {
+      case Job::Kind::Adopt: {
+        claims_ = std::make_unique<SlotClaims>(kSlotsFileName);
+        waiting_ = std::make_unique<WaitingFiles>(*claims_);
+        waiting_->ClaimOwn();
+        left_ = waiting_->TakeLeft();
+        for (const WaitingFiles::Left& left : left_)
+          for (const PendingEntry& entry : left.waiting.scores) scores_.Adopt(table_, entry);
+        if (left_.empty()) return Finished(true);
+        // Safe in this copy's own file first, then the others' files go.
+        KeepWaiting();
+        for (const WaitingFiles::Left& left : left_) waiting_->Forget(left);
+        left_.clear();
+        return Merge(job.number);
+      }
+      case Job::Kind::Record:
+        scores_.Record(table_, job.entry.name, job.entry.score, job.entry.identity);
+        KeepWaiting();
+        return Merge(job.number);
+      case Job::Kind::Save: return Merge(job.number);
+      case Job::Kind::Replace: {
+        scores_.Replace(job.table);
+        table_ = job.table;
+        KeepWaiting();
+        Report saved = ReportOf(Report::Kind::Saved, job.number, table_, scores_.Pending());
+        Tell(saved);
+        return Finished(true);
+      }
+      case Job::Kind::Back:
+        SaveBackFile(job.path);
+        Tell(ReportOf(Report::Kind::BackSaved, job.number));
+        return Finished(true);
+    }
+  } catch (const std::exception& e) {
+    Report failed = ReportOf(Report::Kind::Failed, job.number);
+    failed.message = e.what();
+    Tell(failed);
+    Result result = Finished(false);
+    result.error = e.what();
+    result.unreadable = scores_.Unreadable();
+    result.unreadableSinceStartUp = scores_.UnreadableSinceStartUp();
+    return result;
+  }
+  return Finished(true);
+}
+
+DataWriter::Result DataWriter::Merge(int job) {
+  SaveControl control;
+  control.wait.cancel = &cancel_;
+  control.wait.slowAfter = slowAfter_;
+  control.wait.slow = [this, job] {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      blocked_ = true;
+    }
+    changed_.notify_all();
+    Tell(ReportOf(Report::Kind::Waiting, job));
+  };
+  Result result = Finished(false);
+  if (!scores_.SaveMerged(table_, control)) {
+    result.unreadable = scores_.Unreadable();
+    result.unreadableSinceStartUp = scores_.UnreadableSinceStartUp();
+    return result;
+  }
+  KeepWaiting();
+  result.saved = true;
+  Tell(ReportOf(Report::Kind::Saved, job, table_, scores_.Pending()));
+  return result;
+}
+
+std::optional<std::string> DataWriter::StopAndKeep() {
+  {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    stopping_ = true;
+    cancel_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  // The entries the worker did not come to.
+  for (const Job& job : jobs_)
+    if (job.kind == Job::Kind::Record) scores_.Record(table_, job.entry.name, job.entry.score, job.entry.identity);
+  jobs_.clear();
+  try {
+    if (!waiting_) {
+      claims_ = std::make_unique<SlotClaims>(kSlotsFileName);
+      waiting_ = std::make_unique<WaitingFiles>(*claims_);
+      waiting_->ClaimOwn();
+    }
+    // One try at the lock, no wait: a save when nobody else is saving.
+    SaveControl once;
+    once.wait.limit = std::chrono::milliseconds(0);
+    try {
+      scores_.SaveMerged(table_, once);
+    } catch (const std::exception&) {
+      // What is pending stays pending, and waits in the file below.
+    }
+    KeepWaiting();
+    if (!scores_.Pending().empty() && waiting_->Own() == 0)
+      return std::string("no slot for the waiting high scores could be claimed");
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvale
