@@ -95,12 +95,22 @@ bool DataWriter::WaitSettled(std::chrono::milliseconds wait) {
 void DataWriter::Run() {
   for (;;) {
     Job job;
+    std::vector<int> joined;  // later jobs this one does too
     {
       std::unique_lock<std::mutex> hold(mutex_);
       changed_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
       job = jobs_.front();
       jobs_.pop_front();
+      // Entries recorded while a merge waited, and merges asked for since,
+      // go into one merge: under a queue for the lock each copy waits its
+      // turn once, not once for each entry.
+      while (IsMerge(job) && !jobs_.empty() && IsMerge(jobs_.front())) {
+        const Job next = jobs_.front();
+        jobs_.pop_front();
+        if (next.kind == Job::Kind::Record) batch_.push_back(next.entry);
+        joined.push_back(next.number);
+      }
       busy_ = true;
     }
     Result result = Do(job);
@@ -108,6 +118,7 @@ void DataWriter::Run() {
     {
       const std::lock_guard<std::mutex> hold(mutex_);
       results_[job.number] = result;
+      for (int number : joined) results_[number] = result;
       busy_ = false;
       blocked_ = false;
     }
@@ -138,10 +149,12 @@ DataWriter::Result DataWriter::Do(const Job& job) {
         return Merge(job.number);
       }
       case Job::Kind::Record:
-        scores_.Record(table_, job.entry.name, job.entry.score, job.entry.identity);
+      case Job::Kind::Save:
+        if (job.kind == Job::Kind::Record) scores_.Record(table_, job.entry.name, job.entry.score, job.entry.identity);
+        for (const PendingEntry& entry : std::exchange(batch_, {}))
+          scores_.Record(table_, entry.name, entry.score, entry.identity);
         KeepWaiting();
         return Merge(job.number);
-      case Job::Kind::Save: return Merge(job.number);
       case Job::Kind::Replace: {
         scores_.Replace(job.table);
         table_ = job.table;
@@ -201,6 +214,7 @@ std::optional<std::string> DataWriter::StopAndKeep() {
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
   // The entries the worker did not come to.
+  for (const PendingEntry& entry : std::exchange(batch_, {})) scores_.Record(table_, entry.name, entry.score, entry.identity);
   for (const Job& job : jobs_)
     if (job.kind == Job::Kind::Record) scores_.Record(table_, job.entry.name, job.entry.score, job.entry.identity);
   jobs_.clear();
@@ -221,6 +235,8 @@ std::optional<std::string> DataWriter::StopAndKeep() {
     KeepWaiting();
     if (!scores_.Pending().empty() && waiting_->Own() == 0)
       return std::string("no slot for the waiting high scores could be claimed");
+    // This copy writes its file no more: the next start of any copy may take it.
+    claims_->Release(waiting_->Own());
   } catch (const std::exception& e) {
     return std::string(e.what());
   }

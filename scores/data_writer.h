@@ -105,6 +105,7 @@ class DataWriter {
   };
 
   int Queue(Job job);
+  static bool IsMerge(const Job& job) { return job.kind == Job::Kind::Record || job.kind == Job::Kind::Save; }
   void Run();
   Result Do(const Job& job);
   Result Merge(int job);
@@ -118,6 +119,7 @@ class DataWriter {
   TScores table_;
   std::unique_ptr<SlotClaims> claims_;
   std::unique_ptr<WaitingFiles> waiting_;
+  std::vector<PendingEntry> batch_;  // entries of jobs joined to the one under way
   std::vector<WaitingFiles::Left> left_;  // taken over, to go once their entries are safe in ours
 
   std::mutex mutex_;

@@ -123,14 +123,14 @@ void WaitingFiles::Write(const Waiting& waiting) {
 std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft() {
   std::vector<Left> left;
   for (int slot = 1; slot <= kWaitingSlots; ++slot) {
-    if (slot == own_) continue;
     const std::string name = WaitingFileName(slot);
     struct stat info {};
     if (::lstat(name.c_str(), &info) != 0) continue;
-    if (!claims_.Claim(slot)) continue;  // its copy is still running
+    // This copy's own slot may hold what a copy before it left there.
+    if (slot != own_ && !claims_.Claim(slot)) continue;  // its copy is still running
     std::string bytes;
     if (!ReadWhole(name, bytes)) {
-      claims_.Release(slot);
+      if (slot != own_) claims_.Release(slot);
       continue;
     }
     left.push_back(Left{slot, DecodeWaiting(bytes)});
@@ -139,6 +139,7 @@ std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft() {
 }
 
 void WaitingFiles::Forget(const Left& left) {
+  if (left.slot == own_) return;  // written anew by this copy
   ::unlink(WaitingFileName(left.slot).c_str());
   claims_.Release(left.slot);
 }

@@ -61,14 +61,16 @@ class WaitingFiles {
   // when nothing waits. Raises the file's error.
   void Write(const Waiting& waiting);
 
-  // What the slots no running copy holds have waiting (each such slot is
-  // claimed until Forget). A file that cannot be read is left alone.
+  // What the slots no running copy holds have waiting, this copy's own
+  // among them (a copy before it may have left something there); each is
+  // claimed until Forget. A file that cannot be read is left alone.
   struct Left {
     int slot = 0;
     Waiting waiting;
   };
   std::vector<Left> TakeLeft();
-  // The slot's entries are safe elsewhere now: its file goes, and the slot.
+  // The slot's entries are safe elsewhere now: its file goes, and the slot
+  // (this copy's own stays, to be written anew).
   void Forget(const Left& left);
 
  private:

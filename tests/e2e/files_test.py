@@ -28,6 +28,32 @@ class Files(unittest.TestCase):
             self.assertEqual(data, DEFAULT_RECORD * 10)
             self.assertFalse(os.path.exists(os.path.join(s.folder, "cardface.dat")))
 
+    def test_a_settings_file_that_is_no_small_plain_file_keeps_nothing_from_starting(self):
+        """A FIFO (a blocking read would wait for ever) and a sparse file of
+        1 GB as the settings file: the window shows, the file is reported
+        on standard error and left as it was, and nobody read the FIFO."""
+        for kind in ("fifo", "sparse"):
+            with self.subTest(kind=kind), Session(binary_from_args()) as s:
+                folder = os.path.join(s.folder, ".config", "corvale")
+                os.makedirs(folder)
+                path = os.path.join(folder, "corvale.conf")
+                if kind == "fifo":
+                    os.mkfifo(path)
+                else:
+                    with open(path, "wb") as f:
+                        f.truncate(1 << 30)
+                window, _ = s.start_table()
+                if kind == "fifo":
+                    # No reader holds it open: a writer that will not wait is refused.
+                    with self.assertRaises(OSError):
+                        os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+                s.close_window(window)
+                self.assertEqual(s.wait_exit(s.game), 0)
+                said = s.program_output()
+                self.assertIn("corvale.conf could not be read", said)
+                self.assertIn("not a plain file" if kind == "fifo" else "larger than 64 KB", said)
+                self.assertEqual(os.stat(path).st_size, 0 if kind == "fifo" else 1 << 30)
+
     def test_an_empty_score_file_is_reported_before_the_window_opens(self):
         with Session(binary_from_args()) as s:
             open(os.path.join(s.folder, "corvale.dat"), "wb").close()

@@ -92,10 +92,20 @@ class Signals(unittest.TestCase):
             self.assertEqual(contents(scores_file(s.folder)), DEFAULT_RECORD * 10)
 
     def test_a_signal_during_a_start_up_error_box_ends_the_game_cleanly(self):
+        for with_table in (True, False):
+            with self.subTest(stored_table=with_table):
+                self.signal_during_a_start_up_error_box(with_table)
+
+    def signal_during_a_start_up_error_box(self, with_table):
+        """The signal saves: the stored table stays as it was, and without
+        one the defaults are written (so the save did happen)."""
         with Session(binary_from_args()) as s:
-            stored = b"".join(bytes([3]) + b"Old" + bytes(252) + struct.pack("<h", 90 - k) for k in range(10))
-            with open(scores_file(s.folder), "wb") as f:
-                f.write(stored)
+            if with_table:
+                stored = b"".join(bytes([3]) + b"Old" + bytes(252) + struct.pack("<h", 90 - k) for k in range(10))
+                with open(scores_file(s.folder), "wb") as f:
+                    f.write(stored)
+            else:
+                stored = DEFAULT_RECORD * 10
             # A remembered card back that is no picture: its error box opens
             # before the main window is shown.
             bad = os.path.join(s.folder, "bad.bmp")

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sched.h>
@@ -182,6 +186,51 @@ TEST_F(RecordFiles, TheLastQuestionBeforeTheRenameIsAskedUnderALockOnTheOldFile)
   EXPECT_FALSE(refused.Commit([] { return false; }));
   EXPECT_EQ(Read(Path()), "new");
   EXPECT_EQ(EntriesIn(dir.path().toStdString()), 1u);
+}
+
+// A file renamed over the name while the writer waits for the old file's
+// lock: the writer lets the old one go and locks the new one, and asks and
+// renames only once it has that too.
+TEST_F(RecordFiles, AFileRenamedOverTheNameWhileTheWriterWaitsIsLockedInItsTurn) {
+  WriteRaw(Path(), "old");
+  const int old = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(old, LOCK_EX), 0);
+  const std::string other = Path() + ".other";
+  WriteRaw(other, "other");
+  const int next = ::open(other.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(next, LOCK_EX), 0);
+
+  std::atomic<bool> asked{false}, nextHeld{true};
+  std::thread writer([&] {
+    AtomicRecordWriter file(Path());
+    file.Write("new", 3);
+    EXPECT_TRUE(file.Commit([&] {
+      EXPECT_FALSE(nextHeld.load());  // asked only once the new file's lock is had
+      asked = true;
+      return true;
+    }));
+  });
+  // While the writer waits for the old file (it has it open beside this
+  // test's descriptor), another takes the name.
+  const auto opened = [&] {
+    int count = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(fd.path(), error) == std::filesystem::absolute(Path())) ++count;
+    }
+    return count;
+  };
+  while (opened() < 2) std::this_thread::yield();
+  ASSERT_EQ(::rename(other.c_str(), Path().c_str()), 0);
+  ::close(old);
+  // The writer now waits for the file at the name: nothing is asked yet.
+  for (int i = 0; i < 20 && !asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(asked.load());
+  nextHeld = false;
+  ::close(next);
+  writer.join();
+  EXPECT_TRUE(asked.load());
+  EXPECT_EQ(Read(Path()), "new");
 }
 
 // ---- failures injected into the system calls -------------------------------------

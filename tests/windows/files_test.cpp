@@ -1,5 +1,15 @@
 // The data files and the card back, seen from the running program.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -102,6 +112,53 @@ const char* const kReplaceQuestion =
 const char* const kReplaceLaterQuestion =
     "question \"The high scores in corvale.dat could not be read at the last save, so saving now would "
     "replace them. Replace them?\"";
+
+// Another program that holds the save lock's file and the stored table's
+// own lock, as anyone who may read the folder can, until it is told to let
+// go (or, so that a game that waited on them itself is not stuck for good,
+// a long while has passed).
+class ForeignHolder {
+ public:
+  ForeignHolder() {
+    if (!QFile::exists(kScoresFileName)) Put(kScoresFileName, ScoresFile());
+    std::promise<void> held;
+    std::future<void> ready = held.get_future();
+    thread_ = std::thread([this, held = std::move(held)]() mutable {
+      const int lock = ::open(kLockFileName, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+      const int table = ::open(kScoresFileName, O_RDONLY | O_CLOEXEC);
+      ::flock(lock, LOCK_EX);
+      ::flock(table, LOCK_EX);
+      holding_ = true;
+      held.set_value();
+      std::unique_lock<std::mutex> hold(mutex_);
+      changed_.wait_for(hold, std::chrono::seconds(20), [&] { return released_; });
+      holding_ = false;
+      ::close(table);
+      ::close(lock);
+    });
+    ready.wait();
+  }
+  ~ForeignHolder() {
+    Release();
+    thread_.join();
+  }
+  void Release() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  bool Holding() const { return holding_; }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::atomic<bool> holding_{false};
+};
+
+const QString kWaitingMessage =
+    QStringLiteral("High scores are waiting to be saved: the score file is locked by another copy or program");
 
 }  // namespace
 
@@ -356,6 +413,85 @@ class FilesTest : public QObject {
     f.WaitForSaves();
     QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+  }
+
+  // A save waits for another program's locks off the event thread: the
+  // window answers every event meanwhile, the entry shows in the table at
+  // once and waits in this copy's own file, and the status line says why
+  // until the save is made.
+  void aSaveThatWaitsForALockNeverHoldsUpTheWindow() {
+    ProgramFixture f;
+    f.form().Saves().SetSlowAfter(std::chrono::milliseconds(20));
+    ForeignHolder holder;
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.form().Deal1->trigger();  // the game ends: its entry is saved
+    QVERIFY(holder.Holding());
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    const Point stack = OrderedGame::Grid(2, 2);
+    f.ClickAt(stack.x, stack.y);  // answered while the save waits
+    QVERIFY(f.form().Table().At(2, 2).FaceUp);
+    QVERIFY(holder.Holding());
+    QTRY_COMPARE(f.form().MessageCaption(), kWaitingMessage);
+    QVERIFY(holder.Holding());
+    QTRY_VERIFY(QFile::exists(QStringLiteral("corvale.wait.1")));
+    QCOMPARE(Contents(kScoresFileName), ScoresFile());
+    holder.Release();
+    QTRY_COMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+    QTRY_COMPARE(f.form().MessageCaption(), QString());
+    QTRY_VERIFY(!QFile::exists(QStringLiteral("corvale.wait.1")));
+  }
+
+  // A close whose save only waits shows why and lets the player quit at
+  // once: the entry waits in this copy's file, and the next start of any
+  // copy merges it (once).
+  void aCloseThatOnlyWaitsMayQuitAndTheNextStartSavesTheEntry() {
+    ProgramFixture f;
+    {
+      ForeignHolder holder;
+      f.form().Deal1->trigger();
+      f.dialogs.QueueInput(QStringLiteral("ann"));
+      f.form().Deal1->trigger();
+      f.dialogs.Lines.clear();
+      f.dialogs.QueueQuitWaiting();
+      QVERIFY(f.form().close());
+      QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"waiting \"" + kWaitingMessage.toStdString() +
+                                                        " Quit now, and they are saved at the next start.\" -> quit"});
+      QCOMPARE(Contents(kScoresFileName), ScoresFile());
+      QVERIFY(QFile::exists(QStringLiteral("corvale.wait.1")));
+    }
+    for (int start = 0; start < 2; ++start) {
+      ScriptedDialogs dialogs;
+      ScriptedRandom random;
+      Program next(dialogs, random);
+      WaitForSaves(next.Form1);
+      QCOMPARE(next.Form1.Scores()[1].Name.View(), std::string_view("ann"));
+      QCOMPARE(next.Form1.Scores()[2].Name.View(), std::string_view("Knock Me Off!"));  // not twice
+      QVERIFY(!QFile::exists(QStringLiteral("corvale.wait.1")));
+      QVERIFY(next.Form1.close());
+    }
+    TScores stored;
+    SetDefaults(stored);
+    LoadScores(stored);
+    QCOMPARE(stored[1].Name.View(), std::string_view("ann"));
+    QCOMPARE(stored[2].Name.View(), std::string_view("Knock Me Off!"));
+  }
+
+  // A close that waits and then saves asks the player nothing more.
+  void aCloseThatWaitsGoesOnItsOwnOnceTheLockIsLetGo() {
+    ProgramFixture f;
+    ForeignHolder holder;
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.form().Deal1->trigger();
+    f.dialogs.Log = [&](const std::string& line) {
+      f.dialogs.Lines.push_back(line);
+      if (line.rfind("waiting ", 0) == 0) holder.Release();
+    };
+    QVERIFY(f.form().close());
+    QVERIFY(f.dialogs.Lines.back().rfind("waiting ", 0) == 0);
+    QCOMPARE(Contents(kScoresFileName).mid(1, 3), QByteArray("ann"));
+    QVERIFY(!QFile::exists(QStringLiteral("corvale.wait.1")));
   }
 
   void twoGamesInOneFolderKeepEachOthersScores() {
