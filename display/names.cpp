@@ -106,7 +106,7 @@ std::string OutcomeWords(const Outcome& what, const TableState& before, bool dea
       return ThePlace(what.to.Col, what.to.Row) + " does not take the " + hand + ". Dropped." + Charged(what);
     case Kind::Dropped: return "Dropped." + Charged(what);
     case Kind::AllTurned: return "Every top card turned up.";
-    case Kind::Restarted: return "Restarted: the deal as it was dealt.";
+    case Kind::Restarted: return "Restarted.";
   }
   return {};
 }

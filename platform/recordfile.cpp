@@ -227,6 +227,42 @@ SaveLock::~SaveLock() {
   if (folder_ >= 0) ::close(folder_);
 }
 
+bool ReadSmallFile(const std::string& path, std::size_t largest, std::string& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  bool ok = true;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    why = "it is not a plain file";
+    ok = false;
+  } else if (static_cast<unsigned long long>(info.st_size) > largest) {
+    why = "it is larger than it can be";
+    ok = false;
+  }
+  char chunk[16384];
+  while (ok) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else {
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      if (bytes.size() > largest) {
+        why = "it is larger than it can be";
+        ok = false;
+      }
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
 // ---- slots ---------------------------------------------------------------------
 
 SlotClaims::SlotClaims(const std::string& file) {
@@ -287,13 +323,18 @@ void RemoveOwnTemporaries() {
 }
 
 int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age) {
+  return RemoveStaleTemporaries(std::vector<std::string>{name}, age);
+}
+
+int RemoveStaleTemporaries(const std::vector<std::string>& names, std::chrono::seconds age) {
   DIR* folder = ::opendir(".");
   if (!folder) return 0;
   const std::time_t before = std::time(nullptr) - static_cast<std::time_t>(age.count());
   int removed = 0;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string file = entry->d_name;
-    if (!IsTemporaryNameOf(file, name)) continue;
+    if (std::none_of(names.begin(), names.end(), [&](const std::string& name) { return IsTemporaryNameOf(file, name); }))
+      continue;
     // lstat: a link of that shape is not ours to follow or remove.
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

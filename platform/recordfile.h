@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -89,6 +90,12 @@ class AtomicRecordWriter {
   int fd_ = -1;
   bool renamed_ = false;
 };
+
+// Reads a whole file of at most `largest` bytes, opened without waiting
+// (a FIFO in its place never holds the reader up) and checked on the
+// descriptor opened: false, with `why`, for no file, one that is no plain
+// file or is larger, and one that cannot be read.
+bool ReadSmallFile(const std::string& path, std::size_t largest, std::string& bytes, std::string& why);
 
 // Removes the temporary files of saves this process has under way: for an
 // end by a signal, which leaves no save to finish. In a folder that cannot
@@ -187,6 +194,8 @@ bool IsTemporaryNameOf(const std::string& entry, const std::string& name);
 // more than `age` ago (a younger one may be another copy's save in
 // progress). Nothing else is touched. Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age);
+// The same for the files of several names, in one pass over the folder.
+int RemoveStaleTemporaries(const std::vector<std::string>& names, std::chrono::seconds age);
 
 // The system calls the record files make, replaceable so that tests can
 // make any of them fail.

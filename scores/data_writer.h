@@ -15,6 +15,7 @@
 
 #include "platform/recordfile.h"
 #include "scores/datafiles.h"
+#include "scores/statistics.h"
 #include "scores/waiting.h"
 
 namespace corvale {
@@ -47,6 +48,7 @@ class DataWriter {
     int job = 0;  // the job it is about
     TScores table;
     std::vector<PendingEntry> pending;
+    std::vector<GameEnd> record;       // the statistics as stored, then this copy's that wait
     std::string message;
   };
   using Listener = std::function<void(const Report&)>;
@@ -76,6 +78,12 @@ class DataWriter {
   int SaveScores();                          // a merge of whatever is pending (the close's)
   int ReplaceScores(const TScores& table);   // the stored table replaced (the player agreed)
   int SaveBack(const ShortString& path);     // "cardface.dat"
+  int RecordEnd(const GameEnd& end);         // a game's end (or a reset) for the statistics
+  // The game in progress kept in its slot (the text of a game file), or its
+  // file gone (the game ended). A game waiting to be kept gives way to a
+  // later one of the same slot.
+  int KeepGame(int slot, const std::string& text);
+  int DropGame(int slot);
 
   // The job's result once it is done (or, waiting up to `wait`, not yet).
   Result Wait(int job, std::chrono::milliseconds wait);
@@ -88,27 +96,42 @@ class DataWriter {
   // the worker, and writes everything still waiting to this copy's waiting
   // file on the calling thread, for the next start. Returns what could not
   // be kept (nothing when the file was written).
-  std::optional<std::string> StopAndKeep();
+  // A game in progress to be kept too, written on the calling thread.
+  struct KeptGame {
+    int slot = 0;
+    std::string text;
+  };
+  std::optional<std::string> StopAndKeep(const std::optional<KeptGame>& game = std::nullopt);
 
   // For tests: how long a save waits before it says that it waits.
   void SetSlowAfter(std::chrono::milliseconds after) { slowAfter_ = after; }
 
  private:
   struct Job {
-    enum class Kind { Adopt, Record, Save, Replace, Back };
+    enum class Kind { Adopt, Record, Save, Replace, Back, End, KeepGame, DropGame };
     explicit Job(Kind k = Kind::Save) : kind(k) {}
     Kind kind;
     int number = 0;
     PendingEntry entry;
+    GameEnd end;
     TScores table;
     ShortString path;
+    int slot = 0;
+    std::string text;
   };
 
   int Queue(Job job);
-  static bool IsMerge(const Job& job) { return job.kind == Job::Kind::Record || job.kind == Job::Kind::Save; }
+  static bool IsMerge(const Job& job) {
+    return job.kind == Job::Kind::Record || job.kind == Job::Kind::Save || job.kind == Job::Kind::End;
+  }
+  void Join(const Job& job);
+  static void WriteGame(int slot, const std::string& text);
+  static void RemoveGame(int slot);
   void Run();
   Result Do(const Job& job);
   Result Merge(int job);
+  // The statistics as stored, then this copy's ends that wait.
+  std::vector<GameEnd> Record() const;
   void KeepWaiting();
   void Tell(const Report& report) {
     if (listener_) listener_(report);
@@ -117,9 +140,12 @@ class DataWriter {
   Listener listener_;
   ScoreFile scores_;
   TScores table_;
+  StatisticsFile stats_;
+  std::vector<GameEnd> record_;
   std::unique_ptr<SlotClaims> claims_;
   std::unique_ptr<WaitingFiles> waiting_;
   std::vector<PendingEntry> batch_;  // entries of jobs joined to the one under way
+  std::vector<GameEnd> batchEnds_;
   std::vector<WaitingFiles::Left> left_;  // taken over, to go once their entries are safe in ours
 
   std::mutex mutex_;

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "game/random.h"
 #include "platform/recordfile.h"
+#include "scores/waiting.h"
 
 namespace corvale {
 namespace {
@@ -227,8 +228,9 @@ void ScoreFile::Replace(const TScores& table) {
 
 void RemoveStaleSaves() {
   constexpr std::chrono::minutes kAge{10};
-  RemoveStaleTemporaries(kScoresFileName, kAge);
-  RemoveStaleTemporaries(kBackFileName, kAge);
+  std::vector<std::string> names{kScoresFileName, kBackFileName};
+  for (int slot = 1; slot <= kWaitingSlots; ++slot) names.push_back(WaitingFileName(slot));
+  RemoveStaleTemporaries(names, kAge);
 }
 
 bool LoadBackFile(ShortString& path) {

@@ -155,8 +155,9 @@ class SaveError : public Exception {
   using Exception::Exception;
 };
 
-// Removes the temporary files that saves of the two data files killed
-// before their rename left in the current folder (older than ten minutes).
+// Removes the temporary files that saves of the data files (the two of
+// the game, the waiting files) killed before their rename left in the
+// current folder (older than ten minutes).
 void RemoveStaleSaves();
 
 // Reads the path from "cardface.dat". Returns false, changing nothing, when

@@ -56,7 +56,9 @@ std::optional<Command::Kind> PlainCommand(const std::string& name) {
       {"dump", Command::Dump},         {"redraw-check", Command::RedrawCheck},
       {"undo", Command::Undo},         {"redo", Command::Redo},
       {"hint", Command::Hint},         {"fail-folder-flush", Command::FailFolderFlush},
-      {"quit-waiting", Command::QuitWaiting},
+      {"quit-waiting", Command::QuitWaiting}, {"restart", Command::Restart},
+      {"statistics", Command::Statistics},   {"close-keep", Command::CloseKeep},
+      {"resume", Command::Resume},
   };
   for (const auto& [word, kind] : kPlain)
     if (name == word) return kind;

@@ -26,6 +26,7 @@
 
 #include "platform/recordfile.h"
 #include "scores/datafiles.h"
+#include "scores/statistics.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "tools/script.h"
@@ -207,6 +208,13 @@ class Driver {
         SlowDisk::Install();
         break;
       case Command::QuitWaiting: dialogs_.QueueQuitWaiting(); break;
+      case Command::Restart: form.Restart1->trigger(); break;
+      case Command::Statistics: PrintStatistics(); break;
+      case Command::CloseKeep:
+        form.SetKeepGames(true);
+        if (form.close()) return false;
+        break;
+      case Command::Resume: form.ResumeGame(); break;
     }
     Settle();
     WaitForSaves();
@@ -373,6 +381,13 @@ class Driver {
     std::cout << "end\n";
   }
 
+  void PrintStatistics() {
+    const Statistics s = Summarize(program_->Form1.Record());
+    std::cout << "statistics played " << s.played << " won " << s.won << " current "
+              << (s.current > 0 ? "+" : "") << s.current << " longest-won " << s.longestWon << " longest-lost "
+              << s.longestLost << " best " << (s.best ? std::to_string(*s.best) : std::string("none")) << '\n';
+  }
+
   void WritePictures(const QString& folder, int line) {
     const Pictures& p = program_->Form1.Images();
     const std::pair<const char*, const TBitmap*> pictures[] = {
@@ -417,7 +432,10 @@ int main(int argc, char* argv[]) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     try {
-      if (auto c = ParseLine(line, number)) commands.push_back(std::move(*c));
+      auto c = ParseLine(line, number);
+      if (c && c->kind == Command::Resume && !commands.empty())
+        throw std::invalid_argument("resume must be the script's first command");
+      if (c) commands.push_back(std::move(*c));
     } catch (const std::invalid_argument& e) {
       std::cerr << "corvale-trace: line " << number << ": " << e.what() << '\n';
       return kExitMalformed;

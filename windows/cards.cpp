@@ -1,6 +1,7 @@
 #include "windows/cards.h"
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <iterator>
 
@@ -14,6 +15,7 @@
 
 #include "display/names.h"
 #include "game/deal.h"
+#include "game/game_file.h"
 #include "platform/announcer.h"
 #include "platform/application.h"
 #include "platform/color.h"
@@ -29,6 +31,7 @@
 #include "windows/hint_search.h"
 #include "windows/about.h"
 #include "windows/cardshs.h"
+#include "windows/statistics.h"
 #include "windows/fonts.h"
 
 namespace corvale {
@@ -92,11 +95,13 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
 
 TForm1::~TForm1() = default;
 
-void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm) {
+void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm,
+                            TStatisticsForm& statisticsForm) {
   DeckForm = &deckForm;
   Form2 = &form2;
   AboutBox = &aboutBox;
   HelpForm = &helpForm;
+  StatisticsForm = &statisticsForm;
 }
 
 void TForm1::SetSettings(Settings* settings) {
@@ -121,8 +126,10 @@ QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* sho
 void TForm1::BuildMenu() {
   Game1 = menuBar()->addMenu(QStringLiteral("&Game"));
   Deal1 = AddCommand(Game1, QStringLiteral("&Deal"), "Ctrl+D", &TForm1::Deal1Click);
+  Restart1 = AddCommand(Game1, QStringLiteral("&Restart"), "F5", &TForm1::Restart1Click);
   Deck1 = AddCommand(Game1, QStringLiteral("Dec&k"), "Ctrl+K", &TForm1::Deck1Click);
   HighScores1 = AddCommand(Game1, QStringLiteral("High &Scores"), nullptr, &TForm1::HighScores1Click);
+  Statistics1 = AddCommand(Game1, QStringLiteral("S&tatistics"), nullptr, &TForm1::Statistics1Click);
   N1 = Game1->addSeparator();
   Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), nullptr, &TForm1::Exit1Click);
   Move1 = menuBar()->addMenu(QStringLiteral("&Move"));
@@ -179,8 +186,8 @@ void TForm1::BuildStatusLine() {
 
 void TForm1::SetBest(std::int32_t best) {
   best_ = best;
-  Label1->setText(QString::number(best));
-  Label1->setAccessibleName(QStringLiteral("Best score: ") + Label1->text());
+  Label1->setText(QStringLiteral("Best: ") + QString::number(best));
+  Label1->setAccessibleName(QStringLiteral("Best score: ") + QString::number(best));
   Label1->adjustSize();
   LayOutStatusLine();
 }
@@ -210,6 +217,15 @@ void TForm1::WriterReported(const DataWriter::Report& report) {
         if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
           InsertHighScore(scores_, p.name, p.score, p.identity);
       if (Form2 && Form2->isVisible()) Form2->FormShow();
+      {
+        // What the writer had when it saved, and what this copy added since.
+        std::vector<GameEnd> record = report.record;
+        for (const GameEnd& end : record_)
+          if (std::none_of(record.begin(), record.end(), [&](const GameEnd& e) { return e.identity == end.identity; }))
+            record.push_back(end);
+        record_ = std::move(record);
+      }
+      if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
       SetMessage(Message::SaveWaiting, {});
       shownErrors_.clear();  // the causes have ended
       break;
@@ -312,6 +328,7 @@ std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
+  if (const std::optional<DataWriter::KeptGame> game = GameToKeep()) writer_.KeepGame(game->slot, game->text);
   std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
   if (saved && !saved->saved && saved->unreadable && !saved->error) {
     // The stored table could not be read: writing this session's table over
@@ -328,8 +345,8 @@ void TForm1::FormClose() {
 
 void TForm1::SaveUnasked() {
   // No wait for the lock: what cannot be saved now waits in this copy's own
-  // file, flushed, for the next start.
-  if (const std::optional<std::string> lost = writer_.StopAndKeep())
+  // file, flushed, for the next start; so does the game in progress.
+  if (const std::optional<std::string> lost = writer_.StopAndKeep(GameToKeep()))
     std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
   RemoveOwnTemporaries();
 }
@@ -555,6 +572,7 @@ void TForm1::AfterEvent() {
   UpdateMarks();
   UpdateMoveMenu();
   Announce();
+  KeepGame();
   // What the event did, once, after everything screen readers hear of the
   // places it changed.
   if (!speech_.isEmpty()) announcer_->Say(std::exchange(speech_, QString()));
@@ -782,6 +800,13 @@ void TForm1::EndGame(bool Won) {
   const std::int32_t score = game_.Table().Score;
   // The status line shows the score the message reports, unfloored.
   ShowScore(score);
+  // A game counts when it ends: won, or dealt anew after a step was made
+  // in it (one undone since too). A deal of a game never played is none.
+  if (Won || game_.Played()) {
+    const GameEnd end{Won ? GameEnd::Kind::Won : GameEnd::Kind::Lost, game_.Id(), std::time(nullptr), score};
+    record_.push_back(end);
+    writer_.RecordEnd(end);
+  }
   const bool newBest = IsNewPersonalBest(*best_, score);
   if (newBest) SetBest(score);
   dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
@@ -801,6 +826,76 @@ void TForm1::EndGame(bool Won) {
 }
 
 void TForm1::Deal1Click() { EndGame(false); }
+
+void TForm1::Restart1Click() {
+  client_->EndDrag();
+  client_->HideOverlay();
+  ClearHint();
+  if (game_.Restart(*this)) Say("Restarted: the deal as it was dealt." + ScoreWords(game_.Table().Score));
+}
+
+void TForm1::Statistics1Click() {
+  if (StatisticsForm) dialogs_.ShowModal(*StatisticsForm);
+}
+
+void TForm1::ResetStatistics() {
+  if (!dialogs_.AskYesNo(QStringLiteral("Reset the statistics? Every game counted so far is cleared from them.")))
+    return;
+  const GameEnd reset{GameEnd::Kind::Reset, NewIdentity(), std::time(nullptr), 0};
+  record_.push_back(reset);
+  writer_.RecordEnd(reset);
+  announcer_->Say(QStringLiteral("The statistics are reset."));
+}
+
+// ---- the game kept for the next start --------------------------------------------------
+
+void TForm1::SetKeepGames(bool keep) {
+  keepGames_ = keep;
+  if (keep && !gameSlots_) gameSlots_.emplace(kSlotsFileName);
+}
+
+void TForm1::ResumeGame() {
+  SetKeepGames(true);
+  std::vector<std::string> problems;
+  std::optional<GameSlots::Taken> taken = gameSlots_->TakeNewest(problems);
+  for (const std::string& problem : problems) dialogs_.ShowMessage(QString::fromStdString(problem));
+  if (!taken) return;
+  // As it was: the table, the score, Undo and Redo; no hand held, the
+  // cursor hidden, no hint. Its end is reported as any game's: the best
+  // since this start is 0.
+  game_ = std::move(taken->game);
+  cursor_.Hide();
+  ClearHint();
+  plan_.clear();
+  SetBest(0);
+  keptText_ = WriteGameFile(game_, 0);
+  FormResize();
+  Say("Your last game, resumed." + ScoreWords(game_.Table().Score));
+  AfterEvent();
+}
+
+std::optional<DataWriter::KeptGame> TForm1::GameToKeep() {
+  if (!keepGames_ || !game_.Dealt()) return std::nullopt;
+  const int slot = gameSlots_->SlotForKeeping();
+  if (!slot) return std::nullopt;
+  Game kept = game_;
+  kept.DropHand();  // a held hand is not kept
+  return DataWriter::KeptGame{slot, WriteGameFile(kept, std::time(nullptr))};
+}
+
+void TForm1::KeepGame() {
+  // After every event that changed the game: then a copy that ends however
+  // it ends (a kill, a lost display) leaves its game for the next start.
+  if (!keepGames_ || !game_.Dealt()) return;
+  Game kept = game_;
+  kept.DropHand();
+  std::string now = WriteGameFile(kept, 0);
+  if (now == keptText_) return;
+  if (const std::optional<DataWriter::KeptGame> game = GameToKeep()) {
+    keptText_ = std::move(now);
+    writer_.KeepGame(game->slot, game->text);
+  }
+}
 
 void TForm1::Deck1Click() {
   if (!DeckForm) return;

@@ -25,6 +25,7 @@
 #include "platform/table_accessible.h"
 #include "scores/data_writer.h"
 #include "scores/datafiles.h"
+#include "scores/game_slots.h"
 #include "scores/highscores.h"
 
 class QAction;
@@ -39,6 +40,7 @@ class TAboutBox;
 class TDeckForm;
 class TForm2;
 class THelpForm;
+class TStatisticsForm;
 
 // The main window: the green table, its menu and its status line. It owns
 // all the game's state: the table, the hand, the high-score table and the
@@ -59,7 +61,15 @@ class TForm1 : public QMainWindow,
   ~TForm1() override;
 
   // The dialogs are created after the main window; it learns of them here.
-  void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm);
+  void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm,
+                      TStatisticsForm& statisticsForm);
+  // Whether the game in progress is kept for the next start (in the game
+  // as started from the desktop; not in tests and the headless driver,
+  // unless they ask): after every change and at the close.
+  void SetKeepGames(bool keep);
+  // Takes the newest kept game no other copy plays, and shows it as it
+  // was; keeps games from then on.
+  void ResumeGame();
   // The settings file, which remembers Winnable Deals Only across runs
   // (none in tests and the headless driver, which keep nothing).
   void SetSettings(Settings* settings);
@@ -84,6 +94,13 @@ class TForm1 : public QMainWindow,
   void FormKeyDown(Qt::Key Key, bool Repeat);
   void FormResize();
   void Deal1Click();
+  void Restart1Click();
+  void Statistics1Click();
+  // Reset in the Statistics dialog: asks first.
+  void ResetStatistics();
+  // The player's record as this copy knows it: what the file holds, then
+  // this copy's game ends that wait to be saved.
+  const std::vector<GameEnd>& Record() const { return record_; }
   void Deck1Click();
   void HighScores1Click();
   void Exit1Click();
@@ -161,6 +178,8 @@ class TForm1 : public QMainWindow,
   QLabel* Label2 = nullptr;           // in Panel1: what the player must know now (a save waiting, a lost game)
   QMenu* Game1 = nullptr;             // the Game menu
   QAction* Deal1 = nullptr;           // Game > Deal (Ctrl+D): ends the game, deals
+  QAction* Restart1 = nullptr;        // Game > Restart (F5): the same deal again, as one step
+  QAction* Statistics1 = nullptr;     // Game > Statistics: the TStatisticsForm
   QAction* Deck1 = nullptr;           // Game > Deck (Ctrl+K): the card-back dialog
   QAction* HighScores1 = nullptr;     // Game > High Scores: the TForm2 dialog
   QAction* N1 = nullptr;              // the separator above Exit
@@ -258,6 +277,13 @@ class TForm1 : public QMainWindow,
   void SetMessage(Message cause, const QString& text);
   void LayOutStatusLine();
   std::map<Message, QString> messages_;
+  // The game kept for the next start: the slot, and what was last written.
+  std::optional<DataWriter::KeptGame> GameToKeep();
+  void KeepGame();
+  bool keepGames_ = false;
+  std::optional<GameSlots> gameSlots_;
+  std::string keptText_;
+  std::vector<GameEnd> record_;
   void ShowScore(std::int32_t score);
 
   Dialogs& dialogs_;
@@ -304,6 +330,7 @@ class TForm1 : public QMainWindow,
   TForm2* Form2 = nullptr;
   TAboutBox* AboutBox = nullptr;
   THelpForm* HelpForm = nullptr;
+  TStatisticsForm* StatisticsForm = nullptr;
 };
 
 // The states a new deal's search may take under Winnable Deals Only before

@@ -23,8 +23,9 @@ Program::Program(Dialogs& dialogs, RandomSource& random, const std::function<voi
       DeckForm(dialogs, &Form1),
       Form2(Form1.Scores(), &Form1),
       AboutBox(&Form1),
-      HelpForm(&Form1) {
-  Form1.SetDialogForms(DeckForm, Form2, AboutBox, HelpForm);
+      HelpForm(&Form1),
+      StatisticsForm(Form1.Record(), [this] { Form1.ResetStatistics(); }, &Form1) {
+  Form1.SetDialogForms(DeckForm, Form2, AboutBox, HelpForm, StatisticsForm);
 }
 
 void StartApplication() {
@@ -78,6 +79,8 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
                    [&program](QSessionManager&) { program.Form1.SaveForSession(); });
   program.Form1.Client().SetFixedZoom(ZoomSetting());
   program.Form1.SetSettings(&settings);
+  // The game closed last comes back, and every game is kept from now on.
+  program.Form1.ResumeGame();
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

@@ -11,6 +11,7 @@
 #include "windows/cards.h"
 #include "windows/cardshs.h"
 #include "windows/help.h"
+#include "windows/statistics.h"
 
 namespace corvale {
 
@@ -28,6 +29,7 @@ class Program {
   TForm2 Form2;
   TAboutBox AboutBox;
   THelpForm HelpForm;
+  TStatisticsForm StatisticsForm;
 };
 
 // Sets the application's title and icon; the first step of start-up.

@@ -36,7 +36,7 @@ class Dialogs(unittest.TestCase):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
             table.deal()
-            table.wait_panel("Score: 0", "0")
+            table.wait_panel("Score: 0", "Best: 0")
             s.key("ctrl+d", window=window)
             message = s.wait_window("^corvale$")  # titled with the executable's name
             s.key("Return")
@@ -66,7 +66,7 @@ class Dialogs(unittest.TestCase):
             window, table = s.start_table()
             lay = table.layout
             table.deal()
-            table.wait_panel("Score: 0", "0")
+            table.wait_panel("Score: 0", "Best: 0")
             rx, ry = lay.reserve(1)
             bx, by = lay.base(1, 2)
             table.click(rx + 40, ry + 8)

@@ -263,6 +263,9 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "ctrl+shift+z", "Redone: %s turned up." % card, "Score 15.")
         # f, with the score.
         self.step(s, orca, "f", "Every top card turned up.", "Score 95.")
+        # Restart: the same deal again, a step that Undo takes back.
+        self.step(s, orca, "F5", "Restarted", "Score 0.")
+        self.step(s, orca, "ctrl+z", "Undone: Restarted.", "Score 95.")
 
         # The Move menu, left with Escape: the place under the cursor again;
         # its checkable command says whether it is checked.
@@ -284,9 +287,21 @@ class HeardByOrca(unittest.TestCase):
         heard = self.close_box(s, orca, "corvale", "Return", "New deal.", "stack, column 2, row 2")
         self.assertNotIn("Click a face-down stack", heard)
 
+        # Statistics, read line by line by the arrows: the game ended by the
+        # deal counted, lost.
+        self.step(s, orca, "alt+g", "Deal")
+        self.step(s, orca, "Up", "Exit")
+        self.step(s, orca, "Up", "Statistics")
+        self.step(s, orca, "Return", "Statistics", "Games played: 1")
+        self.step(s, orca, "Down", "Games won: 0")
+        self.step(s, orca, "Down", "Share won: 0.0 %")
+        self.step(s, orca, "Down", "Current streak: 1 loss")
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
         # High Scores, read line by line by the arrows.
         self.step(s, orca, "alt+g", "Deal")
         self.step(s, orca, "Up", "Exit")
+        self.step(s, orca, "Up", "Statistics")
         self.step(s, orca, "Up", "High Scores")
         self.step(s, orca, "Return", "High Scores", "%s    1000" % TABLE_NAMES[0])
         self.step(s, orca, "Down", "%s    900" % TABLE_NAMES[1])

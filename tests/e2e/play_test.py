@@ -31,20 +31,20 @@ class Play(unittest.TestCase):
             window, table = s.start_table()
             lay = table.layout
             table.deal()
-            table.wait_panel("Score: 0", "0")
+            table.wait_panel("Score: 0", "Best: 0")
 
             s.key("f", window=window)
             # Every stack shows its top card's face beside the backs.
             sx, sy = lay.overlap(2, 2)
             table.wait_pixel(sx + 30, sy + 40, WHITE, "the turned stack card")
-            table.wait_panel("Score: 80", "0")  # the running score, at once
+            table.wait_panel("Score: 80", "Best: 0")  # the running score, at once
 
             # Pick the turned card of (2,2) up and put it on the empty build pile (1,2).
             table.click(sx + 30, sy + 40)
-            table.wait_panel("Score: 80", "0")
+            table.wait_panel("Score: 80", "Best: 0")
             bx, by = lay.base(1, 2)
             table.click(bx + 20, by + 40)
-            table.wait_panel("Score: 85", "0")
+            table.wait_panel("Score: 85", "Best: 0")
             shot = s.capture()
             self.assertEqual(table.pixel(shot, bx + 20, by + 40), WHITE)  # a face on the build pile
             self.assertEqual(table.pixel(shot, bx, by + 40), BLACK)

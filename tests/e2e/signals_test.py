@@ -37,7 +37,7 @@ class Signals(unittest.TestCase):
     def deal_and_end_a_game(self, s, window, table):
         """Deals, then deals again: the message box, then the name box open."""
         table.deal()
-        table.wait_panel("Score: 0", "0")
+        table.wait_panel("Score: 0", "Best: 0")
         s.key("ctrl+d", window=window)
         message = s.wait_window("^corvale$")
         s.key("Return")

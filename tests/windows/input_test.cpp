@@ -364,7 +364,7 @@ class InputTest : public QObject {
     f.form().Deal1->trigger();
     QCOMPARE(QAccessible::queryAccessibleInterface(f.form().Label1)->text(QAccessible::Name),
              QStringLiteral("Best score: 0"));
-    QCOMPARE(f.form().BestCaption(), QStringLiteral("0"));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 0"));
     const auto click = [&](QPoint p) { f.ClickAt(p.x(), p.y()); };
     const auto move = [&](QPoint from, QPoint to) {
       click(from);

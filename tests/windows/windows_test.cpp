@@ -40,14 +40,17 @@ class WindowsTest : public QObject {
     QCOMPARE(form.Game1->title(), QStringLiteral("&Game"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
     const QList<QAction*> game = form.Game1->actions();
-    QCOMPARE(game.size(), 5);
+    QCOMPARE(game.size(), 7);
     QCOMPARE(game[0]->text(), QStringLiteral("&Deal"));
     QCOMPARE(game[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
-    QCOMPARE(game[1]->text(), QStringLiteral("Dec&k"));
-    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
-    QCOMPARE(game[2]->text(), QStringLiteral("High &Scores"));
-    QVERIFY(game[3]->isSeparator());
-    QCOMPARE(game[4]->text(), QStringLiteral("E&xit"));
+    QCOMPARE(game[1]->text(), QStringLiteral("&Restart"));
+    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("F5")));
+    QCOMPARE(game[2]->text(), QStringLiteral("Dec&k"));
+    QCOMPARE(game[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    QCOMPARE(game[3]->text(), QStringLiteral("High &Scores"));
+    QCOMPARE(game[4]->text(), QStringLiteral("S&tatistics"));
+    QVERIFY(game[5]->isSeparator());
+    QCOMPARE(game[6]->text(), QStringLiteral("E&xit"));
     // The Move menu stands between the two.
     const QList<QAction*> menus = form.menuBar()->actions();
     QCOMPARE(menus.size(), 3);
@@ -96,7 +99,7 @@ class WindowsTest : public QObject {
     QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
     // The first deal reports nothing: the label becomes 0 and the game is dealt.
     QVERIFY(f.dialogs.Lines.empty());
-    QCOMPARE(f.form().BestCaption(), QStringLiteral("0"));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 0"));
     QCOMPARE(f.form().Table().ReserveCount, 16);
     QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
@@ -112,7 +115,7 @@ class WindowsTest : public QObject {
         "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"joe\" -> \"ann\"",
         "dialog \"High Scores\""};
     QCOMPARE(f.dialogs.Lines, expected);
-    QCOMPARE(f.form().BestCaption(), QStringLiteral("0"));  // 0 is not below 0
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 0"));  // 0 is not below 0
     QCOMPARE(QString::fromStdString(std::string(f.form().Scores()[1].Name.View())), QStringLiteral("ann"));
     QCOMPARE(f.program->Form2.Lines().front(), QStringLiteral("ann    0"));
     QCOMPARE(f.program->Form2.Lines().size(), 10);
@@ -137,13 +140,13 @@ class WindowsTest : public QObject {
     f.dialogs.QueueInput(QStringLiteral("eve"));
     f.form().Deal1->trigger();
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 80.  You got a new personal best.\""));
-    QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 80"));
     // After the Deal command the status line shows the new game's score.
     QCOMPARE(f.form().ScoreCaption(), QStringLiteral("Score: 0"));
     f.dialogs.Lines.clear();
     f.form().EndGame(true);
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"Good job!  You scored 0.\""));
-    QCOMPARE(f.form().BestCaption(), QStringLiteral("80"));
+    QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 80"));
   }
 
   void theTableAndTheScoreAreNamedForScreenReaders() {

@@ -1,0 +1,267 @@
+// The game in progress as one value, without a window: its steps and
+// histories, and its round trip through the game file.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "game/deal.h"
+#include "game/game.h"
+#include "game/game_file.h"
+#include "tests/game/table_fixture.h"
+
+namespace corvale {
+namespace {
+
+// A window that draws nothing and deals nothing: a won game stays won.
+class QuietWindow final : public GameWindow {
+ public:
+  void UpdatePile(int col, int row) override { redrawn.emplace_back(col, row); }
+  void EndGame(bool) override { ++ended; }
+  std::vector<std::pair<int, int>> redrawn;
+  int ended = 0;
+};
+
+bool SameState(const TableState& a, const TableState& b) {
+  return a.Arena == b.Arena && a.Deck == b.Deck && a.ReserveCount == b.ReserveCount && a.Score == b.Score;
+}
+
+// The ordered deck's deal (seed 0's shuffle needs no values): the reserve
+// is every spade and the hearts Ace to 3, (2,2) holds the diamonds King
+// (on top) down to 8.
+Game Ordered() {
+  ScriptedRandom random;
+  TableState dealt;
+  const TDeck deck = [] {
+    TDeck d;
+    int i = 1;
+    for (std::int8_t s = 1; s <= 4; ++s)
+      for (std::int8_t r = 1; r <= 13; ++r) d[i++] = TCard{s, r};
+    return d;
+  }();
+  const auto values = ShuffleValuesFor(deck);
+  for (int v : *values) random.Queue(v);
+  DealTable(dealt, random);
+  Game game;
+  game.Deal(dealt, 42);
+  return game;
+}
+
+constexpr Place kStack22{2, 2}, kBuild12{1, 2}, kCourt11{1, 1};
+Place Reserve(int i) { return Place{kReserveColumn, static_cast<std::int16_t>(i)}; }
+
+TEST(GameValue, StepsUndoRedoRestartAndDeal) {
+  Game g = Ordered();
+  QuietWindow w;
+  EXPECT_TRUE(g.Dealt());
+  EXPECT_FALSE(g.Played());
+  EXPECT_FALSE(g.CanRestart());  // the table is as dealt
+  const TableState dealt = g.Table();
+
+  const struct {
+    const char* what;
+    std::function<Outcome()> event;
+    Outcome::Kind kind;
+    bool step;
+  } events[] = {
+      {"a pick-up", [&] { return g.Click(Reserve(1), w); }, Outcome::Kind::PickedUp, false},
+      {"a drop on nothing", [&] { return g.Click(Place{}, w); }, Outcome::Kind::Dropped, false},
+      {"a turn", [&] { return g.Click(kStack22, w); }, Outcome::Kind::Turned, true},
+      {"a pick-up of the turned card", [&] { return g.Click(kStack22, w); }, Outcome::Kind::PickedUp, false},
+      {"a move", [&] { return g.Click(kBuild12, w); }, Outcome::Kind::Moved, true},
+      {"the key f", [&] { return g.PressKey(U'f', w); }, Outcome::Kind::AllTurned, true},
+      {"another key", [&] { return g.PressKey(U'g', w); }, Outcome::Kind::None, false},
+      {"a King picked up", [&] { return g.Click(Reserve(13), w); }, Outcome::Kind::PickedUp, false},
+      {"a charged put-down", [&] { return g.Click(kCourt11, w); }, Outcome::Kind::Moved, true},
+  };
+  std::size_t steps = 0;
+  for (const auto& e : events) {
+    const Outcome out = e.event();
+    EXPECT_EQ(out.kind, e.kind) << e.what;
+    if (e.step) ++steps;
+    EXPECT_EQ(g.UndoHistory().size(), steps) << e.what;
+    EXPECT_TRUE(g.RedoHistory().empty()) << e.what;
+  }
+  EXPECT_TRUE(g.Played());
+  EXPECT_EQ(g.UndoHistory()[1].what.to, kBuild12);
+  EXPECT_EQ(g.UndoHistory()[3].what.charge, 10);
+
+  // Undo goes back a step at a time, Redo forward; a new step empties Redo.
+  const TableState end = g.Table();
+  ASSERT_EQ(g.Undo(w).size(), 1u);
+  ASSERT_EQ(g.Undo(w).front().what.kind, Outcome::Kind::AllTurned);
+  EXPECT_EQ(g.RedoHistory().size(), 2u);
+  ASSERT_EQ(g.Redo(w).size(), 1u);
+  ASSERT_EQ(g.Redo(w).size(), 1u);
+  EXPECT_TRUE(SameState(g.Table(), end));
+  EXPECT_TRUE(g.Redo(w).empty());
+  // Several steps back at once are made again by one Redo.
+  ASSERT_EQ(g.UndoSteps(3, w).size(), 3u);
+  EXPECT_EQ(g.RedoHistory().size(), 1u);
+  EXPECT_EQ(g.Redo(w).size(), 3u);
+  EXPECT_TRUE(SameState(g.Table(), end));
+
+  // Restart: the dealt table, score 0, as one step that Undo takes back.
+  EXPECT_TRUE(g.CanRestart());
+  EXPECT_TRUE(g.Restart(w));
+  EXPECT_TRUE(SameState(g.Table(), dealt));
+  EXPECT_EQ(g.Table().Score, 0);
+  EXPECT_EQ(g.UndoHistory().size(), steps + 1);
+  EXPECT_EQ(g.UndoHistory().back().what.kind, Outcome::Kind::Restarted);
+  EXPECT_FALSE(g.Restart(w));  // nothing to restart now
+  g.Undo(w);
+  EXPECT_TRUE(SameState(g.Table(), end));
+
+  // A deal starts both histories afresh, and a new identity; nothing is played.
+  g.Deal(dealt, 43);
+  EXPECT_EQ(g.Id(), 43u);
+  EXPECT_FALSE(g.Played());
+  EXPECT_TRUE(g.UndoHistory().empty());
+  EXPECT_TRUE(g.RedoHistory().empty());
+  // Played stays once a step was made, even when it is undone.
+  g.Click(kStack22, w);
+  g.Undo(w);
+  EXPECT_TRUE(g.Played());
+}
+
+TEST(GameValue, NothingBeforeTheFirstDealIsAStep) {
+  Game g;
+  QuietWindow w;
+  EXPECT_EQ(g.Click(kStack22, w).kind, Outcome::Kind::Turned);  // the zero card turns, +5
+  EXPECT_EQ(g.Table().Score, 5);
+  EXPECT_TRUE(g.UndoHistory().empty());
+  EXPECT_FALSE(g.CanUndo());
+  EXPECT_FALSE(g.CanRestart());
+}
+
+// ---- the game file ---------------------------------------------------------------------
+
+// A random game from a seed's deal: clicks on random places, the key f,
+// undo, redo and restart, mixed as a player might.
+Game RandomGame(std::uint32_t seed) {
+  Game g;
+  g.Deal(DealForSeed(seed), 0x1000 + seed);
+  QuietWindow w;
+  std::mt19937 pick(seed);
+  for (int i = 0; i < 400; ++i) {
+    const int what = static_cast<int>(pick() % 20);
+    if (what == 0) g.PressKey(U'f', w);
+    else if (what == 1) g.Undo(w);
+    else if (what == 2) g.Redo(w);
+    else if (what == 3 && pick() % 8 == 0) g.Restart(w);
+    else if (what == 4 && g.UndoHistory().size() > 2) g.UndoSteps(2, w);
+    else {
+      const int col = static_cast<int>(pick() % 6);
+      const int row = col == kReserveColumn ? 1 + static_cast<int>(pick() % std::max<int>(1, g.Table().ReserveCount))
+                                            : static_cast<int>(pick() % 5);
+      g.Click(Place{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)}, w);
+    }
+    if (w.ended) break;  // won: a game in progress no more
+  }
+  g.DropHand();
+  return g;
+}
+
+// Undoes every step, then redoes every one: the tables passed, in order.
+std::vector<TableState> WalkTheHistory(Game g) {
+  QuietWindow w;
+  std::vector<TableState> tables{g.Table()};
+  while (!g.Undo(w).empty()) tables.push_back(g.Table());
+  while (!g.Redo(w).empty()) tables.push_back(g.Table());
+  return tables;
+}
+
+TEST(GameFile, ARandomGameComesBackExactlyAsItWas) {
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    const Game before = RandomGame(seed);
+    const std::string text = WriteGameFile(before, 1766600000 + seed);
+    std::string why;
+    const auto read = ReadGameFile(text, why);
+    ASSERT_TRUE(read) << "seed " << seed << ": " << why;
+    const Game& after = read->game;
+    EXPECT_EQ(read->savedAt, 1766600000 + seed);
+    EXPECT_EQ(after.Id(), before.Id());
+    EXPECT_EQ(after.Played(), before.Played());
+    EXPECT_TRUE(SameState(after.DealtTable(), before.DealtTable()));
+    EXPECT_EQ(after.UndoHistory().size(), before.UndoHistory().size()) << seed;
+    EXPECT_EQ(after.RedoHistory().size(), before.RedoHistory().size()) << seed;
+    const auto walkedBefore = WalkTheHistory(before), walkedAfter = WalkTheHistory(after);
+    ASSERT_EQ(walkedAfter.size(), walkedBefore.size()) << seed;
+    for (std::size_t i = 0; i < walkedBefore.size(); ++i)
+      EXPECT_TRUE(SameState(walkedAfter[i], walkedBefore[i])) << "seed " << seed << ", table " << i;
+    EXPECT_EQ(WriteGameFile(after, 1766600000 + seed), text);
+  }
+}
+
+// Every way a file can be wrong is told, and nothing is read from it.
+TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
+  Game g = Ordered();
+  QuietWindow w;
+  g.Click(kStack22, w);
+  g.Click(kStack22, w);
+  g.Click(kBuild12, w);
+  const std::string good = WriteGameFile(g, 5);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string dealt = good.substr(good.find("\ndealt ") + 1, good.find('\n', good.find("\ndealt ") + 1) - good.find("\ndealt "));
+  const struct {
+    const char* what;
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"another program's file", "[General]\nWinnableDealsOnly=true\n", "not a game file"},
+      {"a later version", replaced("corvale game 1", "corvale game 2"), "later version"},
+      {"cut short", good.substr(0, good.size() / 2), "cut short"},
+      {"without its end", good.substr(0, good.rfind("end")), "cut short"},
+      {"a card twice", replaced(" 1:2 ", " 1:1 "), "breaks the rules"},
+      {"a card that is none", replaced(" 1:2 ", " 1:14 "), "cut short"},
+      {"a step that was none", replaced("step moved 2 2 1 2", "step moved 2 2 2 3"), "step breaks the rules"},
+      {"a table where the steps do not lead", replaced("\ntable 10 ", "\ntable 15 "), "not where its steps lead"},
+      {"more undone than made", replaced("undone 0", "undone 5 5"), "cut short"},
+      {"an identity of none", replaced("identity 000000000000002a", "identity 0000000000000000"), "cut short"},
+      {"something after the end", good + "more\n", "cut short"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_FALSE(ReadGameFile(c.text, why)) << c.what;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+  }
+  std::string why;
+  EXPECT_TRUE(ReadGameFile(good, why)) << why;
+  EXPECT_EQ(GameFileSavedAt(good), std::optional<std::int64_t>(5));
+  EXPECT_FALSE(GameFileSavedAt(cases[1].text));
+}
+
+TEST(GameFile, EveryDealIsATableTheRulesAllowAndBrokenOnesAreNot) {
+  std::string why;
+  for (std::uint32_t seed = 0; seed < 200; ++seed) EXPECT_TRUE(CheckTable(DealForSeed(seed), why)) << seed << why;
+  const TableState deal = DealForSeed(3);
+  const struct {
+    const char* what;
+    std::function<void(TableState&)> harm;
+  } cases[] = {
+      {"a reserve card twice", [](TableState& t) { t.Deck[2] = t.Deck[1]; }},
+      {"a reserve too long", [](TableState& t) { t.ReserveCount = 17; }},
+      {"a run of two suits", [](TableState& t) {
+         t.At(1, 2).Empty = false;
+         t.At(1, 2).Base = TCard{1, 2};
+         t.At(1, 2).Top = TCard{2, 3};
+       }},
+      {"a stack index past the end", [](TableState& t) { t.At(2, 2).TopIndex = 8; }},
+      {"a stack both empty and not", [](TableState& t) { t.At(2, 2).Empty = true; }},
+      {"a card on a place that is none", [](TableState& t) { t.At(2, 1).Empty = false; }},
+      {"a card gone that was no completed run", [](TableState& t) { t.ReserveCount = 15; }},
+  };
+  for (const auto& c : cases) {
+    TableState t = deal;
+    c.harm(t);
+    EXPECT_FALSE(CheckTable(t, why)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace corvale
