@@ -10,7 +10,8 @@ namespace corvale {
 
 // A game in progress written out, to be resumed at the next start: a text
 // file of lines, with a header that names the file and its version and an
-// end line. It holds the game's identity, when it was written, whether a
+// end line. It holds the game's identity, when it was written (in
+// milliseconds since 1970; the newest is resumed first), whether a
 // step was made in it, the table it was dealt (every field, stale ones too),
 // its steps in the order they were made (what each did and from where to
 // where), how many of them are undone (with the groups one Redo makes
@@ -18,7 +19,7 @@ namespace corvale {
 //
 //   corvale game 1
 //   identity 89ab01cd23ef4567
-//   saved 1766623623
+//   saved 1766623623000
 //   played 1
 //   dealt <table>
 //   steps 2

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -38,7 +39,8 @@ std::optional<GameSlots::Taken> GameSlots::TakeNewest(std::vector<std::string>& 
       claims_.Release(kFirstClaim + slot);
       continue;  // read again at the next start
     }
-    candidates.push_back(Candidate{slot, std::move(text), GameFileSavedAt(text).value_or(-1)});
+    const std::int64_t savedAt = GameFileSavedAt(text).value_or(-1);
+    candidates.push_back(Candidate{slot, std::move(text), savedAt});
   }
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.savedAt > b.savedAt; });

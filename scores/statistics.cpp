@@ -25,22 +25,15 @@ std::uint64_t Get(const std::string& bytes, std::size_t at, int size) {
   return value;
 }
 
+// The largest record read: some four million games.
+constexpr std::size_t kLargestFile = 96u * 1024 * 1024;
+
 // The file's bytes, or nothing without a file.
 std::optional<std::string> ReadFile() {
   if (!FileExists(kStatisticsFileName)) return std::nullopt;
-  std::string bytes;
-  RecordReader file(kStatisticsFileName);
-  char chunk[kRecordSize];
-  for (;;) {
-    try {
-      file.Read(chunk, sizeof chunk);
-    } catch (const IoError& e) {
-      if (e.Code() != kReadBeyondEnd) throw;
-      break;
-    }
-    bytes.append(chunk, sizeof chunk);
-  }
-  file.Close();
+  std::string bytes, why;
+  if (!ReadSmallFile(kStatisticsFileName, kLargestFile, bytes, why))
+    throw SaveError("The statistics in " + std::string(kStatisticsFileName) + " could not be read: " + why);
   return bytes;
 }
 
@@ -102,7 +95,7 @@ std::vector<GameEnd> StatisticsFile::Read() {
     const std::optional<std::string> bytes = ReadFile();
     if (!bytes) return {};
     return DecodeStatistics(*bytes).value_or(std::vector<GameEnd>{});
-  } catch (const IoError&) {
+  } catch (const std::exception&) {
     return {};
   }
 }

@@ -58,7 +58,7 @@ std::optional<Command::Kind> PlainCommand(const std::string& name) {
       {"hint", Command::Hint},         {"fail-folder-flush", Command::FailFolderFlush},
       {"quit-waiting", Command::QuitWaiting}, {"restart", Command::Restart},
       {"statistics", Command::Statistics},   {"close-keep", Command::CloseKeep},
-      {"resume", Command::Resume},
+      {"resume", Command::Resume},           {"reset-statistics", Command::ResetStatistics},
   };
   for (const auto& [word, kind] : kPlain)
     if (name == word) return kind;
@@ -140,11 +140,12 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     c.kind = Command::FsyncDelay;
     numbers(1, 0, 60000);
   } else if (name == "png" || name == "png-shown" || name == "pictures" || name == "hold-in-save" ||
-             name == "hold-before-rename") {
+             name == "hold-before-rename" || name == "wait") {
     c.kind = name == "png"            ? Command::Png
              : name == "png-shown"    ? Command::PngShown
              : name == "pictures"     ? Command::Pictures
              : name == "hold-in-save" ? Command::HoldInSave
+             : name == "wait"         ? Command::Wait
                                       : Command::HoldBeforeRename;
     if (rest.empty()) throw std::invalid_argument(name + " takes a path");
     c.text = rest;

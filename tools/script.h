@@ -13,7 +13,7 @@ struct Command {
   enum Kind {
     Size, Random, Seed, Deck, Deal, Click, Move, Key, Answer, Cancel, Yes, No, Back, HighScores, Close, Dump, Png,
     Pictures, FsyncDelay, HoldInSave, Drag, RedrawCheck, Press, PngShown, Undo, Redo, Hint, Winnable,
-    HoldBeforeRename, FailFolderFlush, QuitWaiting, Restart, Statistics, CloseKeep, Resume
+    HoldBeforeRename, FailFolderFlush, QuitWaiting, Restart, Statistics, CloseKeep, Resume, Wait, ResetStatistics
   };
   Kind kind;
   int line = 0;

@@ -210,11 +210,17 @@ class Driver {
       case Command::QuitWaiting: dialogs_.QueueQuitWaiting(); break;
       case Command::Restart: form.Restart1->trigger(); break;
       case Command::Statistics: PrintStatistics(); break;
+      case Command::ResetStatistics: form.ResetStatistics(); break;
       case Command::CloseKeep:
         form.SetKeepGames(true);
         if (form.close()) return false;
         break;
       case Command::Resume: form.ResumeGame(); break;
+      case Command::Wait: {
+        std::string fifo = c.text;
+        SlowDisk::WaitAt(fifo);
+        break;
+      }
     }
     Settle();
     WaitForSaves();

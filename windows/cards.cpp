@@ -880,7 +880,9 @@ std::optional<DataWriter::KeptGame> TForm1::GameToKeep() {
   if (!slot) return std::nullopt;
   Game kept = game_;
   kept.DropHand();  // a held hand is not kept
-  return DataWriter::KeptGame{slot, WriteGameFile(kept, std::time(nullptr))};
+  // Written in milliseconds: of two games closed in one second, the later is resumed first.
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return DataWriter::KeptGame{slot, WriteGameFile(kept, now.count())};
 }
 
 void TForm1::KeepGame() {

@@ -1,6 +1,7 @@
 """The data files, as the real game meets them in its folder."""
 
 import os
+import signal
 import struct
 import unittest
 
@@ -53,6 +54,28 @@ class Files(unittest.TestCase):
                 self.assertIn("corvale.conf could not be read", said)
                 self.assertIn("not a plain file" if kind == "fifo" else "larger than 64 KB", said)
                 self.assertEqual(os.stat(path).st_size, 0 if kind == "fifo" else 1 << 30)
+
+    def test_a_game_closed_mid_game_comes_back_at_the_next_start(self):
+        """Closed by the window manager, or ended by SIGTERM: the next start
+        shows the game as it was (a card turned, score 5), its best since
+        start-up 0."""
+        for how in ("close", "signal"):
+            with self.subTest(how=how), Session(binary_from_args()) as s:
+                window, table = s.start_table()
+                table.deal()
+                sx, sy = table.layout.stack(2, 2, 1)
+                table.click(sx + 10, sy + 40)  # turns the top card of (2,2)
+                table.wait_panel("Score: 5", "Best: 0")
+                if how == "close":
+                    s.close_window(window)
+                else:
+                    s.game.send_signal(signal.SIGTERM)
+                self.assertEqual(s.wait_exit(s.game), 0)
+                self.assertTrue(os.path.exists(os.path.join(s.folder, "corvale.game.1")))
+                window, table = s.start_table()
+                table.wait_panel("Score: 5", "Best: 0")
+                ox, oy = table.layout.overlap(2, 2)
+                table.wait_pixel(ox + 30, oy + 40, (255, 255, 255), "the turned card's face")
 
     def test_an_empty_score_file_is_reported_before_the_window_opens(self):
         with Session(binary_from_args()) as s:
