@@ -211,9 +211,15 @@ void TForm1::WriterReported(const DataWriter::Report& report) {
   using Kind = DataWriter::Report::Kind;
   switch (report.kind) {
     case Kind::Saved:
-      // The merged table, with this copy's entries that still wait.
+      // The merged table, with this copy's entries that still wait, and
+      // those recorded after the job it answers (a report of an earlier
+      // job may come after a score entered the table).
       scores_ = report.table;
       for (const PendingEntry& p : report.pending)
+        if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
+          InsertHighScore(scores_, p.name, p.score, p.identity);
+      std::erase_if(recorded_, [&](const auto& r) { return r.first <= report.job; });
+      for (const auto& [job, p] : recorded_)
         if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
           InsertHighScore(scores_, p.name, p.score, p.identity);
       if (Form2 && Form2->isVisible()) Form2->FormShow();
@@ -819,7 +825,7 @@ void TForm1::EndGame(bool Won) {
     // thread. A failure is reported when it comes, and the game goes on.
     const PendingEntry entry{ShortString::From(ToWindows1252(name)), score, NewIdentity()};
     InsertHighScore(scores_, entry.name, entry.score, entry.identity);
-    writer_.Record(entry);
+    recorded_.push_back({writer_.Record(entry), entry});
     if (Form2) dialogs_.ShowModal(*Form2);
   }
   Deal();

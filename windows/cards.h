@@ -294,6 +294,9 @@ class TForm1 : public QMainWindow,
   TScores scores_;
   // Writes the data files off this thread; what it reports comes back here.
   DataWriter writer_;
+  // Entries given to the writer, with their jobs, until a report of that
+  // job or a later one has them.
+  std::vector<std::pair<int, PendingEntry>> recorded_;
   std::set<int> handledJobs_;           // jobs whose failure the close reports itself
   std::set<std::string> shownErrors_;   // each cause's error is shown once, until a save works
   // The best score since start-up: none before the first deal. Label1

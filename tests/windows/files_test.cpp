@@ -575,6 +575,21 @@ class FilesTest : public QObject {
     QCOMPARE(Contents(kScoresFileName), before);
   }
 
+  void aReportOfAnEarlierSaveKeepsAScoreThatEnteredSince() {
+    // The start-up merge's report still queued when a score enters the
+    // table: it must not take the score out of the table shown.
+    ProgramFixture f(false);
+    QVERIFY(f.form().Saves().WaitSettled(std::chrono::seconds(20)));  // its report waits, undelivered
+    f.form().Deal1->trigger();
+    f.dialogs.QueueInput(QStringLiteral("ann"));
+    f.form().Deal1->trigger();
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    QCoreApplication::processEvents();  // the start-up report, then none yet of the entry's save
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+    f.WaitForSaves();
+    QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
+  }
+
   void aFailedSaveAtATableChangeIsReportedAndPlayGoesOn() {
     ProgramFixture f;
     QVERIFY(QDir().mkdir(kScoresFileName));  // a folder where the file would be
