@@ -41,7 +41,7 @@ class NotificationAccessible final : public QAccessibleInterface {
 
 }  // namespace
 
-Announcer::Announcer(TPanel* statusLine) : QObject(statusLine), panel_(statusLine) {
+Announcer::Announcer(TPanel* statusLine) : QObject(statusLine) {
   id_ = QAccessible::registerAccessibleInterface(new NotificationAccessible(statusLine, this));
   statusLine->SetAccessibleExtra([this] { return Interface(); });
   settle_.setSingleShot(true);
@@ -52,7 +52,9 @@ Announcer::Announcer(TPanel* statusLine) : QObject(statusLine), panel_(statusLin
 
 Announcer::~Announcer() {
   QCoreApplication::instance()->removeEventFilter(this);
-  panel_->SetAccessibleExtra({});
+  // Destroyed with the status line (as its child), the panel is no TPanel
+  // any more and its extra goes with it.
+  if (auto* panel = qobject_cast<TPanel*>(parent())) panel->SetAccessibleExtra({});
   QAccessible::deleteAccessibleInterface(id_);
 }
 

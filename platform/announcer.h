@@ -61,7 +61,6 @@ class Announcer : public QObject {
  private:
   void Send(const QString& text);
 
-  TPanel* panel_;
   QAccessible::Id id_ = 0;
   QString pending_;
   QString said_;

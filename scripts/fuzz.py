@@ -4,8 +4,8 @@
     fuzz.py BUILD-DIR [--seconds 60] [--testdata DIR]
 
 Seeds: small data files made here (whole, short, long and empty score
-files; card-back records), and the BMP conformance suite for the picture
-loader. What a run finds (crash-*, leak-*, timeout-*) is kept in
+files; card-back records; statistics records), games kept by corvale-trace
+after random play, and the BMP conformance suite for the picture loader. What a run finds (crash-*, leak-*, timeout-*) is kept in
 BUILD-DIR/fuzz-findings and the script fails.
 """
 
@@ -17,6 +17,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+
+
+TARGETS = ("scores_file", "back_file", "picture", "game_file", "statistics_file")
 
 
 def record(name, score):
@@ -37,6 +40,32 @@ def back_seeds(folder):
     for name, path in {"path": b"/home/player/back.bmp", "empty": b"", "long": b"x" * 255}.items():
         open(os.path.join(folder, name), "wb").write(bytes([len(path)]) + path + bytes(255 - len(path)))
     open(os.path.join(folder, "short"), "wb").write(b"\x05short")
+
+
+def statistics_seeds(folder):
+    def end(kind, score, identity, time):
+        return struct.pack("<B3xiQq", kind, score, identity, time)
+    ends = [end(1, 240, 11, 1766620000), end(2, -30, 12, 1766620100), end(3, 0, 13, 1766620200),
+            end(2, 55, 14, 1766620300)]
+    seeds = {"record": b"CRVSTAT1" + b"".join(ends), "empty": b"CRVSTAT1", "cut": b"CRVSTAT1" + ends[0][:17],
+             "foreign": b"not a record", "reset-last": b"CRVSTAT1" + ends[0] + ends[2]}
+    for name, data in seeds.items():
+        open(os.path.join(folder, name), "wb").write(data)
+
+
+def game_seeds(folder, build):
+    """Games as the close keeps them: dealt, played at random for a while
+    (some steps undone), and kept."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "scenarios"))
+    from undo_play import play
+    trace = os.path.join(build, "corvale-trace")
+    for seed, events, undo in ((1, 0, 0), (2, 40, 0), (3, 200, 5), (4, 600, 30)):
+        script = ["seed %d" % seed, "deal"] + play(seed, events) + ["undo"] * undo + ["close-keep"]
+        with tempfile.TemporaryDirectory(prefix="corvale-fuzz-seed-") as work:
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work, XDG_RUNTIME_DIR=work)
+            subprocess.run([trace], input="\n".join(script).encode() + b"\n", cwd=work, env=env, check=True,
+                           capture_output=True, timeout=600)
+            shutil.copy(os.path.join(work, "corvale.game.1"), os.path.join(folder, "game-%d" % seed))
 
 
 def find_testdata(source):
@@ -66,17 +95,19 @@ def main():
     findings = os.path.join(build, "fuzz-findings")
     failed = False
     with tempfile.TemporaryDirectory(prefix="corvale-fuzz-") as work:
-        seeds = {name: os.path.join(work, "seeds-" + name) for name in ("scores_file", "back_file", "picture")}
+        seeds = {name: os.path.join(work, "seeds-" + name) for name in TARGETS}
         for folder in seeds.values():
             os.makedirs(folder)
         score_seeds(seeds["scores_file"])
         back_seeds(seeds["back_file"])
+        statistics_seeds(seeds["statistics_file"])
+        game_seeds(seeds["game_file"], build)
         picture_seeds = [seeds["picture"]]
         if os.path.isdir(bmpsuite):
             picture_seeds += [os.path.join(bmpsuite, d) for d in ("g", "q", "b", "x")]
         else:
             print("no BMP suite at %s: the picture fuzzer starts from nothing" % bmpsuite)
-        for name in ("scores_file", "back_file", "picture"):
+        for name in TARGETS:
             corpus = os.path.join(work, "corpus-" + name)
             os.makedirs(corpus)
             extra = picture_seeds if name == "picture" else [seeds[name]]

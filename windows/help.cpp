@@ -68,6 +68,19 @@ again until it has found a winning line). Of the deals that can be won, the
 few whose line takes too long to find (about 4 in 10&nbsp;000) are dealt
 again too.</li>
 </ul>
+<h2>The Game menu</h2>
+<ul>
+<li><b>Deal</b> (Ctrl+D) ends the game, reports its score and deals a new
+one.</li>
+<li><b>Restart</b> (F5) deals the same game again from its dealt table,
+score 0. It is one step, which Undo takes back.</li>
+<li><b>Statistics</b> shows the games played and won, the share won, the
+current streak of wins or losses, the longest of each, and the best score
+ever; Reset, which asks first, starts the record afresh. A game counts when
+it ends: won, or ended by Deal after at least one step.</li>
+<li>A game in progress is kept when the window closes, and the next start
+shows it exactly as it was.</li>
+</ul>
 )";
 
 }  // namespace
