@@ -115,7 +115,7 @@ def main():
                     "-timeout=20", "-rss_limit_mb=2560", "-print_final_stats=1", corpus] + extra
             result = subprocess.run(argv, cwd=work, capture_output=True, text=True)
             stats = [line for line in result.stderr.splitlines() if line.startswith("stat::number_of_executed_units")]
-            print("%-12s %s, exit %d" % (name, stats[0].split(":")[-1].strip() + " runs" if stats else "?", result.returncode))
+            print("%-16s %s, exit %d" % (name, stats[0].split(":")[-1].strip() + " runs" if stats else "?", result.returncode))
             found = glob.glob(os.path.join(work, "crash-*")) + glob.glob(os.path.join(work, "leak-*")) + \
                 glob.glob(os.path.join(work, "timeout-*")) + glob.glob(os.path.join(work, "oom-*"))
             if result.returncode != 0 or found:
