@@ -105,12 +105,14 @@ class SpeechTest : public QObject {
     QCOMPARE(g.f.form().ScoreCaption(), QStringLiteral("Score: 0"));
 
     // A won game: its last click's move scores first, then the message.
+    // The first game's dialogs may still log (its save's report comes
+    // when it comes), so the won game's captions are a list of their own.
     OrderedGame w(SeedDeck(1));
+    QStringList wonCaptions;
     w.f.dialogs.Log = [&](const std::string& line) {
       w.f.dialogs.Lines.push_back(line);
-      captions << w.f.form().ScoreCaption();
+      wonCaptions << w.f.form().ScoreCaption();
     };
-    captions.clear();
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
     for (const SolverMove& m : r.line) {
@@ -125,7 +127,7 @@ class SpeechTest : public QObject {
     const QString reported =
         QRegularExpression(QStringLiteral("You scored (-?\\d+)\\.")).match(QString::fromStdString(message)).captured(1);
     QVERIFY(!reported.isEmpty());
-    QCOMPARE(captions.first(), QStringLiteral("Score: ") + reported);
+    QCOMPARE(wonCaptions.first(), QStringLiteral("Score: ") + reported);
     QCOMPARE(w.f.form().ScoreCaption(), QStringLiteral("Score: 0"));
   }
 
