@@ -139,8 +139,11 @@ namespace {
 struct Ring {
   int distance;
   QRgb colour;
-  QRgb dash;  // every other run of four pixels, when not the colour
+  QRgb dash;        // every other run of four pixels, when not the colour
+  int corners = 0;  // drawn only this far along each side from a corner (0: all of it)
 };
+
+constexpr int kCornerReach = 9;
 
 constexpr QRgb kYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kCyan = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu;
 
@@ -149,7 +152,9 @@ std::vector<Ring> RingsOf(ClientArea::Mark::Style style) {
     // Two pixels of yellow, a black line outside them.
     case ClientArea::Mark::Style::Cursor: return {{1, kYellow, kYellow}, {2, kYellow, kYellow}, {3, kBlack, kBlack}};
     case ClientArea::Mark::Style::Held: return {{4, kCyan, kBlack}, {5, kBlack, kCyan}};
-    case ClientArea::Mark::Style::Hint: return {{4, kMagenta, kMagenta}, {5, kMagenta, kMagenta}};
+    case ClientArea::Mark::Style::HintCard: return {{4, kMagenta, kMagenta}, {5, kMagenta, kMagenta}};
+    case ClientArea::Mark::Style::HintTarget:
+      return {{4, kMagenta, kMagenta, kCornerReach}, {5, kMagenta, kMagenta, kCornerReach}};
   }
   return {};
 }
@@ -184,11 +189,16 @@ void ClientArea::PaintMarks(QImage& part, QPoint origin) const {
       const int l = m.around.left - ring.distance, t = m.around.top - ring.distance;
       const int r = m.around.right - 1 + ring.distance, b = m.around.bottom - 1 + ring.distance;
       const auto colour = [&](int along) { return (along / 4) % 2 ? ring.dash : ring.colour; };
+      const auto shown = [&](int along, int length) {
+        return ring.corners == 0 || along < ring.corners || length - along <= ring.corners;
+      };
       for (int x = l; x <= r; ++x) {
+        if (!shown(x - l, r - l + 1)) continue;
         put(x, t, colour(x - l));
         put(x, b, colour(x - l));
       }
       for (int y = t + 1; y < b; ++y) {
+        if (!shown(y - t, b - t + 1)) continue;
         put(l, y, colour(y - t));
         put(r, y, colour(y - t));
       }

@@ -94,10 +94,11 @@ class ClientArea : public QWidget {
   // block like the picture's. The keyboard cursor's ring is two pixels of
   // yellow inside a black line (it stands out on the table, on faces and
   // on the back); the others lie just outside it, two pixels wide: the
-  // place a held hand came from in black and cyan dashes, a hint's places
-  // in magenta.
+  // place a held hand came from in black and cyan dashes; a hint's card to
+  // move in a whole magenta frame, its target in magenta corners only, so
+  // that the two are told apart at a glance (by shape, not only colour).
   struct Mark {
-    enum class Style { Cursor, Held, Hint };
+    enum class Style { Cursor, Held, HintCard, HintTarget };
     Rect around;
     Style style = Style::Cursor;
     friend bool operator==(const Mark&, const Mark&) = default;

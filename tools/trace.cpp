@@ -30,7 +30,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/text.h"
 #include "tools/script.h"
-#include "windows/hint_search.h"
+#include "windows/solver_worker.h"
 #include "windows/program.h"
 
 namespace corvale::trace {
@@ -290,7 +290,7 @@ class Driver {
   void Hint() {
     TForm1& form = program_->Form1;
     form.Hint1->trigger();
-    while (form.Hints().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (form.Waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Settle();
     if (const auto& hint = form.ShownHint()) {
       std::cout << "hint " << hint->source.Col << ' ' << hint->source.Row;

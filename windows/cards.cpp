@@ -28,7 +28,7 @@
 #include "platform/settings.h"
 #include "windows/Deckedit.h"
 #include "windows/help.h"
-#include "windows/hint_search.h"
+#include "windows/solver_worker.h"
 #include "windows/about.h"
 #include "windows/cardshs.h"
 #include "windows/statistics.h"
@@ -38,6 +38,33 @@ namespace corvale {
 namespace {
 
 const QString kDealToBegin = QStringLiteral("Deal to begin.");
+const QString kLostText = QStringLiteral("This game can no longer be won");
+// The verdicts remembered (each a table and perhaps its line): enough for a
+// long game's Undo to Winnable, small beside the solver's own table.
+constexpr std::size_t kKnownTables = 512;
+
+// The same cards in the same places: the solver's question does not depend
+// on the score.
+bool SameCards(const TableState& a, const TableState& b) { return a.Arena == b.Arena && SameReserve(a, b); }
+
+// A digest of the cards in their places, so that a table is looked up among
+// the verdicts known without comparing it with each.
+std::uint64_t CardsDigest(const TableState& t) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](int v) { h = (h ^ static_cast<std::uint8_t>(v)) * 1099511628211ull; };
+  const auto card = [&mix](TCard c) { mix(c.Suit), mix(c.Rank); };
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row) {
+      const TPile& p = t.At(col, row);
+      card(p.Top), card(p.Base);
+      mix(p.IsStack | p.FaceUp << 1 | p.Empty << 2 | p.Outline << 3);
+      mix(p.TopIndex);
+      for (int i = 1; i <= 6; ++i) card(p.Cards[i]);
+    }
+  mix(t.ReserveCount);
+  for (int i = 1; i <= t.ReserveCount; ++i) card(t.Deck[i]);
+  return h;
+}
 const QString kTableDescription = QStringLiteral(
     "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down. "
     "Or use the arrow keys to go from place to place and Return to click the place; Escape drops a card.");
@@ -69,7 +96,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
 
-  hints_ = new HintSearch(this);
+  searches_ = new SolverWorker(this);
   client_ = new ClientArea(*this, this);
   client_->setAccessibleName(QStringLiteral("Card table"));
   client_->setAccessibleDescription(kTableDescription);
@@ -108,6 +135,11 @@ void TForm1::SetSettings(Settings* settings) {
   settings_ = settings;
   winnableOnly_ = settings_ && settings_->Flag("WinnableDealsOnly", false);
   WinnableDealsOnly1->setChecked(winnableOnly_);
+  // The players who want to know are most: on unless turned off.
+  showVerdict_ = settings_ && settings_->Flag("ShowWhetherWinnable", true);
+  ShowWhetherWinnable1->setChecked(showVerdict_);
+  RunSearches();
+  UpdateMoveMenu();
 }
 
 QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* shortcut,
@@ -137,7 +169,11 @@ void TForm1::BuildMenu() {
   Redo1 = AddCommand(Move1, QStringLiteral("&Redo"), "Ctrl+Shift+Z", &TForm1::Redo1Click);
   N2 = Move1->addSeparator();
   Hint1 = AddCommand(Move1, QStringLiteral("&Hint"), "Ctrl+H", &TForm1::Hint1Click);
+  UndoToWinnable1 = AddCommand(Move1, QStringLiteral("Undo &to Winnable"), "Ctrl+Shift+H", &TForm1::UndoToWinnable1Click);
   N3 = Move1->addSeparator();
+  ShowWhetherWinnable1 = AddCommand(Move1, QStringLiteral("&Show Whether Winnable"), nullptr,
+                                    &TForm1::ShowWhetherWinnable1Click);
+  ShowWhetherWinnable1->setCheckable(true);
   WinnableDealsOnly1 = AddCommand(Move1, QStringLiteral("&Winnable Deals Only"), nullptr,
                                   &TForm1::WinnableDealsOnly1Click);
   WinnableDealsOnly1->setCheckable(true);
@@ -257,8 +293,14 @@ void TForm1::SetMessage(Message cause, const QString& text) {
   Label2->setAccessibleName(all);
   Label2->setToolTip(all);
   LayOutStatusLine();
-  // Heard once, when it comes, after the words of what made it.
-  if (!text.isEmpty()) announcer_->Say(text);
+  // Heard once, when it comes, after the words of what made it (those of
+  // an event are said at its end).
+  if (text.isEmpty()) return;
+  if (inEvent_) {
+    messageWords_ << text;
+  } else {
+    announcer_->Say(text);
+  }
 }
 
 QString TForm1::MessageCaption() const { return Label2->accessibleName(); }
@@ -360,7 +402,9 @@ void TForm1::SaveUnasked() {
 void TForm1::SaveForSession() { writer_.SaveScores(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  CancelHint();
+  // The close waits for no search.
+  GiveUpWaiting();
+  searches_->Cancel();
   if (dispatch_.Run([this] { FormClose(); })) {
     failedCloses_ = 0;
     event->accept();
@@ -565,11 +609,18 @@ int TForm1::SelectedPlace() const {
 void TForm1::BeforeEvent() {
   // What the last event said goes before anything of this one.
   announcer_->Flush();
-  CancelHint();
+  inEvent_ = true;
+  // Every event gives up a hint or Undo to Winnable under way; the check of
+  // the table in play goes on unless the event changes the table.
+  GiveUpWaiting();
+  if (searches_->Running() && !(showVerdict_ && SameCards(searches_->Searching(), game_.Table())))
+    searches_->Cancel();
   if (hint_) hint_->sourceShown = false;
 }
 
 void TForm1::AfterEvent() {
+  inEvent_ = true;
+  RunSearches();
   // A hint's target stays while the hand it names is held.
   if (hint_ && !hint_->sourceShown && !game_.Hand().Dragging) ClearHint();
   cursor_.Follow(game_.Table().ReserveCount);
@@ -580,14 +631,19 @@ void TForm1::AfterEvent() {
   Announce();
   KeepGame();
   // What the event did, once, after everything screen readers hear of the
-  // places it changed.
+  // places it changed; then the messages it brought.
+  inEvent_ = false;
   if (!speech_.isEmpty()) announcer_->Say(std::exchange(speech_, QString()));
+  for (const QString& words : std::exchange(messageWords_, {})) announcer_->Say(words);
 }
 
 void TForm1::UpdateMoveMenu() {
   Undo1->setEnabled(game_.CanUndo());
   Redo1->setEnabled(game_.CanRedo());
   Hint1->setEnabled(game_.Dealt());
+  // Nothing to go back for while the table is known to be winnable; with
+  // the verdict not shown the player may ask all the same.
+  UndoToWinnable1->setEnabled(game_.CanUndo() && !(showVerdict_ && TableVerdict() == Verdict::Winnable));
 }
 
 // ---- the Move menu ---------------------------------------------------------------------
@@ -638,19 +694,179 @@ void TForm1::Hint1Click() {
       return;
     }
   }
-  if (!busy_) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  busy_ = true;
-  hints_->Start(game_.Table(), [this](const SolveResult& result) {
-    CancelHint();  // the busy pointer goes
-    dispatch_.Run([&] { HintFound(result); });
-    AfterEvent();
+  // Answered by what is known of the table, or by its check (the one
+  // under way, when there is one), once the event ends.
+  hintWaiting_ = true;
+}
+
+void TForm1::GiveUpWaiting() {
+  hintWaiting_ = false;
+  earlier_.reset();
+  UpdateBusyPointer();
+}
+
+void TForm1::UpdateBusyPointer() {
+  const bool busy = Waiting() && searches_->Running();
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+// ---- the verdict, and Undo to Winnable -------------------------------------------------
+
+TForm1::Verdict TForm1::TableVerdict() const {
+  if (!game_.Dealt()) return Verdict::Unknown;
+  const Known* known = KnownOf(game_.Table());
+  if (!known) return Verdict::Unknown;
+  return known->result.winnable ? Verdict::Winnable : Verdict::Lost;
+}
+
+const TForm1::Known* TForm1::KnownOf(const TableState& table) const {
+  const std::uint64_t digest = CardsDigest(table);
+  for (auto it = known_.rbegin(); it != known_.rend(); ++it)
+    if (it->digest == digest && SameCards(it->table, table)) return &*it;
+  return nullptr;
+}
+
+void TForm1::Remember(const TableState& table, const SolveResult& result) {
+  if (!result.decided || KnownOf(table)) return;
+  if (known_.size() >= kKnownTables) known_.erase(known_.begin());
+  known_.push_back(Known{table, CardsDigest(table), result});
+}
+
+void TForm1::FollowLostTables() {
+  if (!game_.Dealt() || KnownOf(game_.Table())) return;
+  // Back along the steps that led here, as far as they are moves of the
+  // rules (a restart is none): a lost table on the way makes this one lost.
+  // The table before is known but for a check cancelled on the way, or a
+  // few such: a short look back is enough.
+  constexpr int kLookBack = 8;
+  const std::vector<Step>& steps = game_.UndoHistory();
+  const TableState* at = &game_.Table();
+  int looked = 0;
+  for (auto it = steps.rbegin(); it != steps.rend() && looked++ < kLookBack; ++it) {
+    if (it->what.kind == Outcome::Kind::Restarted || !SameCards(it->after, *at)) break;
+    at = &it->before;
+    if (const Known* known = KnownOf(*at)) {
+      if (!known->result.winnable) {
+        SolveResult lost;
+        lost.winnable = false;
+        Remember(game_.Table(), lost);
+      }
+      return;
+    }
+  }
+}
+
+TableState TForm1::EarlierTable(std::size_t stepsBack) const {
+  const std::vector<Step>& steps = game_.UndoHistory();
+  return stepsBack == 0 ? game_.Table() : steps[steps.size() - stepsBack].before;
+}
+
+void TForm1::RunSearches() {
+  FollowLostTables();
+  // Undo to Winnable: each earlier table it asks of, in turn, until it ends.
+  while (earlier_) {
+    const TableState probe = EarlierTable(static_cast<std::size_t>(earlier_->probe));
+    const Known* known = KnownOf(probe);
+    if (!known) {
+      SearchOf(probe);
+      UpdateBusyPointer();
+      return;
+    }
+    if (!UndoToWinnableProbe(*known)) break;
+  }
+  if (hintWaiting_ && game_.Dealt()) {
+    if (const Known* known = KnownOf(game_.Table())) {
+      hintWaiting_ = false;
+      const SolveResult result = known->result;
+      dispatch_.Run([&] { HintFound(result); });
+    }
+  }
+  ShowVerdict();
+  if (game_.Dealt() && (showVerdict_ || hintWaiting_) && !KnownOf(game_.Table())) {
+    SearchOf(game_.Table());
+  } else {
+    searches_->Cancel();
+  }
+  UpdateBusyPointer();
+}
+
+void TForm1::SearchOf(const TableState& table) {
+  if (searches_->Running() && SameCards(searches_->Searching(), table)) return;
+  searches_->Start(table, [this, table](const SolveResult& result) {
+    Remember(table, result);
+    // An event under way takes the answer up at its end.
+    if (!inEvent_) AfterEvent();
   });
 }
 
-void TForm1::CancelHint() {
-  hints_->Cancel();
-  if (busy_) QGuiApplication::restoreOverrideCursor();
-  busy_ = false;
+bool TForm1::UndoToWinnableProbe(const Known& known) {
+  EarlierSearch& e = *earlier_;
+  if (known.result.winnable) {
+    e.won = e.probe;
+  } else {
+    e.lost = e.probe;
+  }
+  // Tables only get lost along moves of the rules: so the first winnable
+  // table going back is found by doubling the steps, then halving between.
+  long long next;
+  if (e.won) {
+    next = *e.won - e.lost <= 1 ? -1 : (e.lost + *e.won) / 2;
+  } else if (e.lost >= e.limit) {
+    next = -1;
+  } else {
+    next = std::min(e.limit, std::max(1LL, e.lost * 2));
+  }
+  if (next >= 0) {
+    e.probe = next;
+    return true;
+  }
+  const std::optional<long long> won = e.won;
+  earlier_.reset();
+  QString note;
+  if (!won) {
+    note = QStringLiteral("No earlier table of this game can be won");
+  } else if (*won == 0) {
+    note = QStringLiteral("This game can still be won as it stands");
+  } else {
+    client_->EndDrag();
+    client_->HideOverlay();
+    ClearHint();
+    TellSteps("Undone to a table that can be won: ", game_.UndoSteps(static_cast<std::size_t>(*won), *this));
+    return false;
+  }
+  verdictNote_.emplace(game_.Table(), note);
+  SetMessage(Message::Verdict, note);
+  return false;
+}
+
+void TForm1::ShowVerdict() {
+  // Undo to Winnable's answer stays while its table does.
+  if (verdictNote_ && SameCards(verdictNote_->first, game_.Table()) && game_.Dealt()) return;
+  verdictNote_.reset();
+  SetMessage(Message::Verdict, showVerdict_ && TableVerdict() == Verdict::Lost ? kLostText : QString());
+}
+
+void TForm1::UndoToWinnable1Click() {
+  if (!game_.Dealt()) return;
+  DropHeldHand();
+  // The steps back reach no further than the last restart: each restart
+  // begins again at the table dealt, the first of the steps after it.
+  const std::vector<Step>& steps = game_.UndoHistory();
+  long long limit = 0;
+  for (auto it = steps.rbegin(); it != steps.rend() && it->what.kind != Outcome::Kind::Restarted; ++it) ++limit;
+  earlier_ = EarlierSearch{-1, std::nullopt, limit, 0};
+}
+
+void TForm1::ShowWhetherWinnable1Click() {
+  showVerdict_ = ShowWhetherWinnable1->isChecked();
+  if (settings_) settings_->SetFlag("ShowWhetherWinnable", showVerdict_);
+  Say(showVerdict_ ? "Show whether winnable: on." : "Show whether winnable: off.");
 }
 
 void TForm1::HintFound(const SolveResult& result) {
@@ -693,6 +909,7 @@ void TForm1::WinnableDealsOnly1Click() {
 
 bool TForm1::WinnableWithinBudget(const TableState& table) {
   const SolveResult r = dealSolver_.Solve(table, {}, SolveLimits{kWinnableDealBudget, nullptr});
+  Remember(table, r);  // the new deal's verdict is known at once
   return r.decided && r.winnable;
 }
 
@@ -703,8 +920,8 @@ void TForm1::Help2Click() {
 void TForm1::UpdateMarks() {
   std::vector<ClientArea::Mark> marks;
   if (hint_) {
-    if (hint_->sourceShown) marks.push_back({MarkRect(hint_->source), ClientArea::Mark::Style::Hint});
-    if (hint_->target) marks.push_back({MarkRect(*hint_->target), ClientArea::Mark::Style::Hint});
+    if (hint_->sourceShown) marks.push_back({MarkRect(hint_->source), ClientArea::Mark::Style::HintCard});
+    if (hint_->target) marks.push_back({MarkRect(*hint_->target), ClientArea::Mark::Style::HintTarget});
   }
   // Only for a player of the keyboard: with the mouse alone the table looks
   // as it always has.
@@ -780,7 +997,7 @@ void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
 void TForm1::Deal() {
   client_->EndDrag();
   client_->HideOverlay();
-  CancelHint();
+  GiveUpWaiting();
   ClearHint();
   plan_.clear();
   // With Winnable Deals Only a deal is kept only once a winning line of it
@@ -804,8 +1021,12 @@ void TForm1::EndGame(bool Won) {
     return;
   }
   const std::int32_t score = game_.Table().Score;
-  // The status line shows the score the message reports, unfloored.
+  // The status line shows the score the message reports, unfloored; no
+  // hint mark stays on the table of a game that has ended.
   ShowScore(score);
+  ClearHint();
+  plan_.clear();
+  UpdateMarks();
   // A game counts when it ends: won, or dealt anew after a step was made
   // in it (one undone since too). A deal of a game never played is none.
   if (Won || game_.Played()) {

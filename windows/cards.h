@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include "display/drawing.h"
 #include "display/geometry.h"
@@ -34,7 +35,7 @@ class QMenu;
 
 namespace corvale {
 
-class HintSearch;
+class SolverWorker;
 class Settings;
 class TAboutBox;
 class TDeckForm;
@@ -109,6 +110,11 @@ class TForm1 : public QMainWindow,
   void Undo1Click();
   void Redo1Click();
   void Hint1Click();
+  // Takes back the fewest steps after which the game can be won again,
+  // found by searches of the earlier tables off the event thread (any
+  // event cancels them); one Redo makes them all again.
+  void UndoToWinnable1Click();
+  void ShowWhetherWinnable1Click();
   void WinnableDealsOnly1Click();
 
   void Deal();
@@ -155,7 +161,19 @@ class TForm1 : public QMainWindow,
     QString text;             // what a screen reader is told
   };
   const std::optional<Hint>& ShownHint() const { return hint_; }
-  HintSearch& Hints() { return *hints_; }
+  // The worker that searches for the verdict, the hint and Undo to
+  // Winnable, one search at a time.
+  SolverWorker& Searches() { return *searches_; }
+  // What is known of the table in play: settled by a search of it (or of a
+  // table it was reached from by the rules, for a lost one), or not yet.
+  enum class Verdict { Unknown, Winnable, Lost };
+  Verdict TableVerdict() const;
+  // Whether the status line says when the game can no longer be won (Move >
+  // Show Whether Winnable); while it does, a check follows every change of
+  // the table.
+  bool ShowsWhetherWinnable() const { return showVerdict_; }
+  // A hint or Undo to Winnable waits for the worker.
+  bool Waiting() const { return hintWaiting_ || earlier_.has_value(); }
   bool WinnableDealsOnly() const { return winnableOnly_; }
   std::size_t UndoSteps() const { return game_.UndoHistory().size(); }
   // How many shuffles the last deal took (more than one with Winnable
@@ -189,7 +207,9 @@ class TForm1 : public QMainWindow,
   QAction* Redo1 = nullptr;           // Move > Redo (Ctrl+Shift+Z): makes it again
   QAction* N2 = nullptr;              // the separator above Hint
   QAction* Hint1 = nullptr;           // Move > Hint (Ctrl+H): marks a step of a winning line
-  QAction* N3 = nullptr;              // the separator below Hint
+  QAction* UndoToWinnable1 = nullptr;  // Move > Undo to Winnable (Ctrl+Shift+H)
+  QAction* N3 = nullptr;              // the separator below Undo to Winnable
+  QAction* ShowWhetherWinnable1 = nullptr;  // Move > Show Whether Winnable (checkable)
   QAction* WinnableDealsOnly1 = nullptr;  // Move > Winnable Deals Only (checkable)
   QMenu* Help1 = nullptr;             // the Help menu
   QAction* Help2 = nullptr;           // Help > Help (F1): the How to Play window
@@ -230,8 +250,34 @@ class TForm1 : public QMainWindow,
   void HintFound(const SolveResult& result);
   // Marks the first step of a winning line and tells screen readers of it.
   void ShowHint(const SolverMove& first);
-  void CancelHint();
+  // Nothing waits for the worker any more: the hint and Undo to Winnable
+  // are given up, the busy pointer goes; a check of the table in play goes
+  // on while the verdict is shown.
+  void GiveUpWaiting();
   void ClearHint();
+  // The worker's answers: what is known of tables searched, the most
+  // recent last (a verdict stays true of its table for good).
+  struct Known {
+    TableState table;
+    std::uint64_t digest;
+    SolveResult result;
+  };
+  const Known* KnownOf(const TableState& table) const;
+  void Remember(const TableState& table, const SolveResult& result);
+  // A table reached by steps of the rules from a lost one is lost: known
+  // without a search (so the message stays, and is not heard again).
+  void FollowLostTables();
+  // Gives the worker what is wanted now (an earlier table for Undo to
+  // Winnable, else the table in play when its verdict is shown or a hint
+  // waits), and answers from what is known already.
+  void RunSearches();
+  void SearchOf(const TableState& table);
+  // Undo to Winnable's next earlier table to search, or its end: false
+  // once it is over.
+  bool UndoToWinnableProbe(const Known& known);
+  TableState EarlierTable(std::size_t stepsBack) const;
+  void ShowVerdict();
+  void UpdateBusyPointer();
   void UpdateMoveMenu();
   // The deal as Winnable Deals Only keeps it: a winning line found within
   // the budget of states.
@@ -313,9 +359,26 @@ class TForm1 : public QMainWindow,
   int shuffles_ = 0;
   bool winnableOnly_ = false;
   Settings* settings_ = nullptr;
-  Solver dealSolver_;            // the check of a new deal, on the event thread
-  HintSearch* hints_ = nullptr;  // the hint's search, off it
-  bool busy_ = false;            // the busy pointer is shown
+  Solver dealSolver_;                  // the check of a new deal, on the event thread
+  SolverWorker* searches_ = nullptr;   // every other search, off it
+  bool busy_ = false;                  // the busy pointer is shown
+  bool showVerdict_ = false;
+  bool inEvent_ = false;               // between BeforeEvent and AfterEvent
+  bool hintWaiting_ = false;
+  std::vector<Known> known_;
+  // Undo to Winnable under way: the fewest steps back k to a winnable
+  // table lies above `lost` (k known lost; -1 none yet) and at or below
+  // `won` (known winnable; none yet); `limit` steps reach the table dealt.
+  struct EarlierSearch {
+    long long lost = -1;
+    std::optional<long long> won;
+    long long limit = 0;
+    long long probe = 0;
+  };
+  std::optional<EarlierSearch> earlier_;
+  // Undo to Winnable's answer, shown while its table stands.
+  std::optional<std::pair<TableState, QString>> verdictNote_;
+  QStringList messageWords_;           // the messages that came during an event, heard after its words
   std::optional<Hint> hint_;
   std::vector<SolverMove> plan_;  // the winning line the last hint came from
   KeyboardCursor cursor_;

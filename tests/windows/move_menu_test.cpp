@@ -12,7 +12,7 @@
 #include "display/geometry.h"
 #include "game/solver.h"
 #include "tests/windows/program_fixture.h"
-#include "windows/hint_search.h"
+#include "windows/solver_worker.h"
 
 namespace corvale {
 namespace {
@@ -23,7 +23,7 @@ struct Gate {
   std::condition_variable changed;
   bool open = false, entered = false, cancelled = false;
 
-  HintSearch::SolveFunction Solve() {
+  SolverWorker::SolveFunction Solve() {
     return [this](const TableState& table, const std::atomic<bool>& cancel) {
       {
         std::unique_lock<std::mutex> hold(mutex);
@@ -42,7 +42,7 @@ struct Gate {
 };
 
 void WaitForHint(ProgramFixture& f) {
-  while (f.form().Hints().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (f.form().Waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::processEvents();
 }
 
@@ -245,7 +245,10 @@ class MoveMenuTest : public QObject {
     const auto countHints = [&] {
       const std::vector<ClientArea::Mark>& marks = g.f.client().Marks();
       return std::count_if(marks.begin(), marks.end(),
-                           [](const ClientArea::Mark& m) { return m.style == ClientArea::Mark::Style::Hint; });
+                           [](const ClientArea::Mark& m) {
+                             return m.style == ClientArea::Mark::Style::HintCard ||
+                                    m.style == ClientArea::Mark::Style::HintTarget;
+                           });
     };
     // The ordered deck: first the King of diamonds on (2,2) is turned up,
     // one place marked.
@@ -302,12 +305,12 @@ class MoveMenuTest : public QObject {
   void aClickCancelsASearchUnderWay() {
     OrderedGame g;
     Gate gate;
-    g.f.form().Hints().SetSolve(gate.Solve());
+    g.f.form().Searches().SetSolve(gate.Solve());
     g.f.form().Hint1->trigger();
     gate.WaitEntered();
-    QVERIFY(g.f.form().Hints().Running());
+    QVERIFY(g.f.form().Searches().Running());
     g.Click(OrderedGame::Grid(2, 2));  // a face-down stack: turned
-    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(!g.f.form().Searches().Running());
     QVERIFY(gate.cancelled);
     QVERIFY(g.table().At(2, 2).FaceUp);
     QCoreApplication::processEvents();
@@ -318,13 +321,13 @@ class MoveMenuTest : public QObject {
     g.f.form().Hint1->trigger();
     gate.WaitEntered();
     QTest::keyClick(&g.f.client(), Qt::Key_F);
-    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(!g.f.form().Searches().Running());
     QCOMPARE(g.table().Score, 5 + 80);
     gate.entered = false;
     g.f.form().Hint1->trigger();
     gate.WaitEntered();
     g.f.form().Undo1->trigger();
-    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(!g.f.form().Searches().Running());
     QCOMPARE(g.table().Score, 5);
     QCoreApplication::processEvents();
     QVERIFY(!g.f.form().ShownHint());
@@ -343,7 +346,7 @@ class MoveMenuTest : public QObject {
     g.f.form().Hint1->trigger();
     gate.WaitEntered();
     QVERIFY(g.f.form().close());
-    QVERIFY(!g.f.form().Hints().Running());
+    QVERIFY(!g.f.form().Searches().Running());
     QVERIFY(gate.cancelled);
   }
 

@@ -56,7 +56,7 @@ class WindowsTest : public QObject {
     QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[1]->text(), QStringLiteral("&Move"));
     const QList<QAction*> move = form.Move1->actions();
-    QCOMPARE(move.size(), 6);
+    QCOMPARE(move.size(), 8);
     QCOMPARE(move[0]->text(), QStringLiteral("&Undo"));
     QCOMPARE(move[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     QCOMPARE(move[1]->text(), QStringLiteral("&Redo"));
@@ -64,15 +64,20 @@ class WindowsTest : public QObject {
     QVERIFY(move[2]->isSeparator());
     QCOMPARE(move[3]->text(), QStringLiteral("&Hint"));
     QCOMPARE(move[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
-    QVERIFY(move[4]->isSeparator());
-    QCOMPARE(move[5]->text(), QStringLiteral("&Winnable Deals Only"));
-    QVERIFY(move[5]->isCheckable());
-    QVERIFY(!move[5]->isChecked());
+    QCOMPARE(move[4]->text(), QStringLiteral("Undo &to Winnable"));
+    QCOMPARE(move[4]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+H")));
+    QVERIFY(move[5]->isSeparator());
+    QCOMPARE(move[6]->text(), QStringLiteral("&Show Whether Winnable"));
+    QVERIFY(move[6]->isCheckable());
+    QCOMPARE(move[7]->text(), QStringLiteral("&Winnable Deals Only"));
+    QVERIFY(move[7]->isCheckable());
+    QVERIFY(!move[7]->isChecked());
     // Before the first deal there is nothing to undo, redo or hint.
     QVERIFY(!move[0]->isEnabled());
     QVERIFY(!move[1]->isEnabled());
     QVERIFY(!move[3]->isEnabled());
-    QVERIFY(move[5]->isEnabled());
+    QVERIFY(!move[4]->isEnabled());
+    QVERIFY(move[7]->isEnabled());
     const QList<QAction*> help = form.Help1->actions();
     QCOMPARE(help.size(), 2);
     QCOMPARE(help[0]->text(), QStringLiteral("&Help..."));

@@ -1,20 +1,22 @@
-#include "windows/hint_search.h"
+#include "windows/solver_worker.h"
 
 #include <QMetaObject>
 
 namespace corvale {
 
-HintSearch::HintSearch(QObject* parent) : QObject(parent) {
+SolverWorker::SolverWorker(QObject* parent) : QObject(parent) {
   solve_ = [this](const TableState& table, const std::atomic<bool>& cancel) {
     return solver_.Solve(table, {}, SolveLimits{0, &cancel});
   };
 }
 
-HintSearch::~HintSearch() { Cancel(); }
+SolverWorker::~SolverWorker() { Cancel(); }
 
-void HintSearch::Start(const TableState& table, std::function<void(const SolveResult&)> found) {
+void SolverWorker::Start(const TableState& table, std::function<void(const SolveResult&)> found) {
   Cancel();
   cancel_ = false;
+  table_ = table;
+  ++started_;
   const std::uint64_t search = ++search_;
   worker_ = std::thread([this, table, search, found = std::move(found)] {
     SolveResult result = solve_(table, cancel_);
@@ -31,7 +33,7 @@ void HintSearch::Start(const TableState& table, std::function<void(const SolveRe
   });
 }
 
-void HintSearch::Cancel() {
+void SolverWorker::Cancel() {
   if (!worker_.joinable()) return;
   cancel_ = true;
   worker_.join();
