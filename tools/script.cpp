@@ -59,6 +59,7 @@ std::optional<Command::Kind> PlainCommand(const std::string& name) {
       {"quit-waiting", Command::QuitWaiting}, {"restart", Command::Restart},
       {"statistics", Command::Statistics},   {"close-keep", Command::CloseKeep},
       {"resume", Command::Resume},           {"reset-statistics", Command::ResetStatistics},
+      {"undo-to-winnable", Command::UndoToWinnable},
   };
   for (const auto& [word, kind] : kPlain)
     if (name == word) return kind;
@@ -107,10 +108,10 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (const auto plain = PlainCommand(name)) {
     ExpectCount(words, 0, name);
     c.kind = *plain;
-  } else if (name == "winnable") {
-    c.kind = Command::Winnable;
+  } else if (name == "winnable" || name == "verdict") {
+    c.kind = name == "winnable" ? Command::Winnable : Command::Verdict;
     if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
-      throw std::invalid_argument("winnable takes on or off");
+      throw std::invalid_argument(name + " takes on or off");
     c.text = words[1];
   } else if (name == "click" || name == "move") {
     c.kind = name == "click" ? Command::Click : Command::Move;

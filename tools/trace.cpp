@@ -189,6 +189,13 @@ class Driver {
       case Command::Winnable:
         if (form.WinnableDealsOnly1->isChecked() != (c.text == "on")) form.WinnableDealsOnly1->trigger();
         break;
+      case Command::Verdict:
+        if (form.ShowWhetherWinnable1->isChecked() != (c.text == "on")) form.ShowWhetherWinnable1->trigger();
+        break;
+      case Command::UndoToWinnable:
+        form.UndoToWinnable1->trigger();
+        WaitForSearches();
+        break;
       case Command::Pictures: WritePictures(QString::fromStdString(c.text), c.line); break;
       case Command::RedrawCheck: RedrawCheck(); break;
       case Command::FsyncDelay:
@@ -241,6 +248,14 @@ class Driver {
 
   ClientArea& Client() { return program_->Form1.Client(); }
 
+  // Until the worker has answered what the window waits for (a hint, Undo
+  // to Winnable) and the check of the table in play.
+  void WaitForSearches() {
+    TForm1& form = program_->Form1;
+    while (form.Waiting() || form.Searches().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Settle();
+  }
+
   void Resize(int width, int height) {
     program_->Form1.SetClientSize(width, height);
     // The window system answers the resize with events; wait for them.
@@ -290,8 +305,7 @@ class Driver {
   void Hint() {
     TForm1& form = program_->Form1;
     form.Hint1->trigger();
-    while (form.Waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    Settle();
+    WaitForSearches();
     if (const auto& hint = form.ShownHint()) {
       std::cout << "hint " << hint->source.Col << ' ' << hint->source.Row;
       if (hint->target) std::cout << " -> " << hint->target->Col << ' ' << hint->target->Row;
@@ -351,6 +365,14 @@ class Driver {
     const TForm1& form = program_->Form1;
     const TableState& t = form.Table();
     const THand& h = form.Hand();
+    if (form.ShowsWhetherWinnable()) {
+      WaitForSearches();
+      const TForm1::Verdict verdict = form.TableVerdict();
+      std::cout << "verdict "
+                << (verdict == TForm1::Verdict::Winnable ? "winnable" : verdict == TForm1::Verdict::Lost ? "lost" : "unknown")
+                << '\n';
+      std::cout << "status-message " << Quoted(form.MessageCaption()) << '\n';
+    }
     std::cout << "score " << t.Score << '\n';
     std::cout << "panel " << Quoted(program_->Form1.ScoreCaption()) << '\n';
     std::cout << "label " << Quoted(program_->Form1.BestCaption()) << '\n';

@@ -96,7 +96,8 @@ def missing(*programs):
 
 
 class Session:
-    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN):
+    def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN,
+                 verdict=False):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
@@ -109,11 +110,22 @@ class Session:
         self.processes = []
         self.display = None
         self.game = None
+        # The status line's verdict of a random deal would differ from one
+        # run to the next: off, unless the test is about it.
+        self.verdict = verdict
 
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
+        config = os.path.join(self.folder, ".config", "corvale")
+        conf = os.path.join(config, "corvale.conf")
+        if not self.verdict and not os.path.exists(conf):
+            os.makedirs(config, exist_ok=True)
+            with open(conf, "w") as f:
+                f.write("[General]\nShowWhetherWinnable=false\n")
         if self.user is not None:
-            os.chown(self.folder, self.user, self.user)
+            for path in (self.folder, os.path.join(self.folder, ".config"), config, conf):
+                if os.path.exists(path):
+                    os.chown(path, self.user, self.user)
         self.start_server()
         if self.wayland:
             self.start_weston()

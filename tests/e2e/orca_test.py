@@ -177,9 +177,9 @@ class HeardByOrca(unittest.TestCase):
                     f.write(bytes([len(name)]) + name.encode().ljust(255, b"\0") + (1000 - 100 * k).to_bytes(2, "little"))
             # Every deal can be won, so that a hint is a move or a turn, never the lost table's box.
             config = os.path.join(s.folder, ".config", "corvale")
-            os.makedirs(config)
+            os.makedirs(config, exist_ok=True)
             with open(os.path.join(config, "corvale.conf"), "w") as f:
-                f.write("[General]\nWinnableDealsOnly=true\n")
+                f.write("[General]\nWinnableDealsOnly=true\nShowWhetherWinnable=false\n")
             s.spawn([BUS_LAUNCHER, "--launch-immediately"])
             orca = Orca(s)
             try:
