@@ -5,6 +5,7 @@
 
 #include "game/solver.h"
 #include "tests/game/oracle.h"
+#include "tests/game/random_play.h"
 #include "tests/game/table_fixture.h"
 
 namespace corvale {
@@ -88,6 +89,80 @@ TableState LoneJackTable() {
   SetStack(t, 2, 3, {"SA", "S2", "S7", "S10"}, false);
   SetStack(t, 2, 4, {"DA", "D2", "D7", "D10"}, false);
   ReserveOf(t, "H", 12, 13);
+  return t;
+}
+
+// The spades and diamonds of the lone Jack's table: their court runs fill
+// both court cells, and four build piles hold runs whose next cards lie
+// buried under the Aces on two stacks. Nothing of them moves until another
+// suit frees a build pile; then each suit follows in full.
+void StuckSpadesAndDiamonds(TableState& t) {
+  SetRun(t, 1, 1, "SJ", "SK");
+  SetRun(t, 4, 1, "DJ", "DK");
+  SetRun(t, 1, 4, "S3", "S6");
+  SetRun(t, 4, 2, "S8", "S9");
+  SetRun(t, 4, 3, "D3", "D6");
+  SetRun(t, 4, 4, "D8", "D9");
+  SetStack(t, 2, 3, {"SA", "S2", "S7", "S10"}, false);
+  SetStack(t, 2, 4, {"DA", "D2", "D7", "D10"}, false);
+}
+
+// A lone Queen of hearts on a build pile, its King in the reserve: joined
+// at once, the two could go nowhere; alone, the Queen goes to an empty
+// stack and frees the pile for the Ace.
+TableState LoneQueenTable() {
+  TableState t = BareTable();
+  StuckSpadesAndDiamonds(t);
+  SetRun(t, 1, 2, "HQ", "HQ");
+  SetRun(t, 1, 3, "H3", "H9");
+  SetStack(t, 2, 2, {"HA", "H2", "H10"}, false);
+  ReserveOf(t, "H", 11, 11);
+  ReserveOf(t, "H", 13, 13);
+  return t;
+}
+
+// A stack of two cards, the Jack of hearts over its Ten: the Jack's move to
+// an empty stack is the only way on (every build pile and court cell is
+// taken, the Ace of clubs waits alone on a stack for a pile). Only a
+// stack's last card may be left where it is as if it were on an emptied
+// stack; this one has a card under it.
+TableState TwoCardStackTable() {
+  TableState t = BareTable();
+  StuckSpadesAndDiamonds(t);
+  SetRun(t, 1, 2, "HA", "H9");
+  SetRun(t, 1, 3, "C2", "CK");
+  SetStack(t, 2, 2, {"HJ", "H10"}, false);
+  SetStack(t, 3, 2, {"CA"}, false);
+  ReserveOf(t, "H", 12, 13);
+  return t;
+}
+
+// A lone King of spades on a court cell: the hearts' Jack and Queen (their
+// King joins them from the reserve) must leave their build pile for a court
+// cell, and only the King's move to an empty stack frees one.
+TableState LoneCourtKingTable() {
+  TableState t = BareTable();
+  StuckSpadesAndDiamonds(t);
+  SetRun(t, 1, 1, "SK", "SK");
+  SetRun(t, 1, 2, "HJ", "HQ");
+  SetRun(t, 1, 3, "H3", "H9");
+  SetStack(t, 2, 2, {"HA", "H2", "H10"}, false);
+  ReserveOf(t, "H", 13, 13);
+  ReserveOf(t, "S", 11, 12);
+  return t;
+}
+
+// The hearts Ace to Queen in the reserve, their King alone on a stack; the
+// Jacks of spades and diamonds (their suits' other cards gone from the game)
+// hold the court cells. The King can leave rows 2 to 4 only on its Queen:
+// the Ace must go to a build pile, which is of use only because the King,
+// the last card of the suit, can be picked up.
+TableState AceForTheKingTable() {
+  TableState t = BareTable();
+  SetRun(t, 1, 1, "SJ", "SJ");
+  SetRun(t, 4, 1, "DJ", "DJ");
+  SetStack(t, 2, 2, {"HK"}, false);
+  ReserveOf(t, "H", 1, 12);
   return t;
 }
 
@@ -179,6 +254,9 @@ TEST(Solver, ConstructedTablesGetTheOraclesAnswerWithEveryCombinationOfOptions) 
          return t;
        }},
       {"a lone Jack that must go to an empty stack", LoneJackTable},
+      {"a lone Queen that must go to an empty stack before its King joins it", LoneQueenTable},
+      {"a Jack over a card of its stack goes to an empty stack", TwoCardStackTable},
+      {"a lone King leaves a court cell for an empty stack", LoneCourtKingTable},
       // The King of spades can leave the table only on a court cell, and
       // only onto its Queen: the Queen comes from the reserve onto the lone
       // Jack on the other cell.
@@ -202,6 +280,20 @@ TEST(Solver, ConstructedTablesGetTheOraclesAnswerWithEveryCombinationOfOptions) 
   }
 }
 
+// Too big for the oracle (twelve reserve cards and six empty build piles):
+// its line, played by the game's own rules, shows it can be won, and every
+// combination of the options must find one.
+TEST(Solver, AnAceFromTheReserveIsOfUseWhenOnlyItsKingLiesOutside) {
+  const TableState t = AceForTheKingTable();
+  SolverOptions none = SolverOptions::AllOff();
+  none.transpositions = true;
+  const SolveResult plain = Solve(t, none);
+  ASSERT_TRUE(plain.winnable);
+  TableState played = t;
+  ASSERT_TRUE(PlayLine(played, plain.line));
+  EXPECT_LE(ExpectTheOraclesAnswer(t, true, 300000), 16);
+}
+
 TEST(Solver, TheLoneJackCaseIsWinnableAndAJoinOntoALoneJackWouldLoseIt) {
   const TableState t = LoneJackTable();
   ASSERT_EQ(Oracle().Winnable(t), std::optional<bool>(true));
@@ -213,11 +305,17 @@ TEST(Solver, TheLoneJackCaseIsWinnableAndAJoinOntoALoneJackWouldLoseIt) {
   EXPECT_EQ(r.line.front().to, (SolverPlace{3, 2}));
 }
 
+// How many suits a random small table holds, and how many reserve cards.
+struct Shape {
+  int fewestSuits = 1, mostSuits = 2;
+  int reserve = 4;
+};
+
 // Small tables made at random: a few suits whole (the others completed, so
 // that the early goal applies), or a few cards of some suits (then it does
 // not), laid out in runs, on stacks and in the reserve; lone Jacks and
 // Queens often meet full places.
-TableState RandomSmallTable(std::mt19937& rng, bool whole) {
+TableState RandomSmallTable(std::mt19937& rng, bool whole, const Shape& shape = {}) {
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   TableState t = BareTable();
   std::vector<std::pair<int, int>> freeBuilds = {{1, 2}, {1, 3}, {1, 4}, {4, 2}, {4, 3}, {4, 4}};
@@ -227,7 +325,7 @@ TableState RandomSmallTable(std::mt19937& rng, bool whole) {
   int stackCards = 0;
   std::vector<std::int8_t> suits = {1, 2, 3, 4};
   std::shuffle(suits.begin(), suits.end(), rng);
-  suits.resize(static_cast<std::size_t>(pick(1, 2)));
+  suits.resize(static_cast<std::size_t>(pick(shape.fewestSuits, shape.mostSuits)));
   for (std::int8_t suit : suits) {
     for (int rank = whole ? 1 : pick(7, 11); rank <= 13;) {
       const int top = std::min(13, rank + pick(0, 4));
@@ -252,7 +350,7 @@ TableState RandomSmallTable(std::mt19937& rng, bool whole) {
       } else {
         for (int r = rank; r <= top; ++r) {
           const TCard card{suit, static_cast<std::int8_t>(r)};
-          if ((pick(0, 1) == 0 || stackCards >= 6) && t.ReserveCount < 4) {
+          if ((pick(0, 1) == 0 || stackCards >= 6) && t.ReserveCount < shape.reserve) {
             t.Deck[++t.ReserveCount] = card;
           } else {
             stacks[static_cast<std::size_t>(pick(0, 5))].push_back(card);
@@ -297,6 +395,61 @@ TEST(Solver, RandomSmallTablesGetTheOraclesAnswerWithEveryCombinationOfOptions) 
   EXPECT_GE(lost, 40);
   // Most searches without transpositions end within their budget too.
   EXPECT_LE(leftOut, decided * 16 / 3);
+}
+
+// Three and four suits, and up to ten reserve cards: the shapes where the
+// reserve rules, the lone Jacks and Queens and the emptied stacks meet.
+TEST(Solver, RandomTablesOfMoreSuitsAndReserveCardsGetTheOraclesAnswer) {
+  std::mt19937 rng(31);
+  Oracle oracle(6000);
+  int decided = 0, won = 0, lost = 0;
+  for (int i = 0; i < 300; ++i) {
+    const bool whole = i % 4 == 0;
+    const TableState t = RandomSmallTable(rng, whole, Shape{whole ? 2 : 3, whole ? 2 : 4, 10});
+    const std::optional<bool> answer = oracle.Winnable(t);
+    if (!answer) continue;
+    ++decided;
+    (*answer ? won : lost)++;
+    SCOPED_TRACE(testing::Message() << "table " << i << (whole ? " (whole suits)" : " (some cards)"));
+    ExpectTheOraclesAnswer(t, *answer, 4000);
+    if (HasFailure()) return;
+  }
+  EXPECT_GE(decided, 80);
+  EXPECT_GE(won, 40);
+  EXPECT_GE(lost, 10);
+}
+
+// Late tables of real deals (four suits, the reserve as the deal left it),
+// moved off their winning line by a few random steps: lost as often as won,
+// with full build piles, emptied stacks and lone court cards between.
+TEST(Solver, LateTablesOfRealDealsOffTheirLineGetTheOraclesAnswer) {
+  std::mt19937 rng(5);
+  Oracle oracle(6000);
+  Solver solver;
+  int decided = 0, won = 0, lost = 0;
+  for (std::uint32_t seed = 0; seed < 300; ++seed) {
+    TableState table = DealForSeed(seed);
+    const SolveResult whole = solver.Solve(table);
+    if (!whole.winnable) continue;
+    const std::size_t left = std::uniform_int_distribution<std::size_t>(20, 40)(rng);
+    if (whole.line.size() <= left) continue;
+    PlayLine(table, std::vector<SolverMove>(whole.line.begin(), whole.line.end() - static_cast<std::ptrdiff_t>(left)));
+    for (int step = std::uniform_int_distribution<int>(2, 12)(rng); step > 0; --step) {
+      const std::vector<Play> plays = Plays(table);
+      if (plays.empty() || IsWon(table)) break;
+      MakePlay(table, plays[rng() % plays.size()]);
+    }
+    const std::optional<bool> answer = oracle.Winnable(table);
+    if (!answer) continue;
+    ++decided;
+    (*answer ? won : lost)++;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ExpectTheOraclesAnswer(table, *answer, 4000);
+    if (HasFailure()) return;
+  }
+  EXPECT_GE(decided, 200);
+  EXPECT_GE(won, 150);
+  EXPECT_GE(lost, 25);
 }
 
 // A real deal played by its winning line to twenty moves from the end:
