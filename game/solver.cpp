@@ -127,6 +127,15 @@ constexpr std::uint16_t Span(int from, int to) {
   return static_cast<std::uint16_t>(((1u << to) - 1) & ~((1u << (from - 1)) - 1));
 }
 constexpr int CardIndex(int suit, int rank) { return (suit - 1) * 13 + (rank - 1); }  // 0..51
+// The cards of a mask. Written out: the baseline x86-64 has no popcount
+// instruction, and std::popcount would be a call into the runtime.
+constexpr int Count(std::uint16_t mask) {
+  unsigned v = mask;
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return static_cast<int>((v + (v >> 8)) & 0x1Fu);
+}
 
 struct State {
   std::array<std::uint16_t, 4> run{};     // per suit: the cards lying in runs
@@ -175,11 +184,12 @@ struct Solver::Search {
     Move move;
     int gone;
   };
+  // A state on the current line, with its children; the child searched
+  // now (or last) is children[next - 1].
   struct Frame {
     State state;
     StateKey key;
     std::size_t childBegin, childEnd, next;
-    std::size_t pathEnd;
   };
   std::vector<Frame> frames;
   std::vector<Child> children;
@@ -187,10 +197,11 @@ struct Solver::Search {
 
   // ---- what lies where ---------------------------------------------------------------
 
+  // The run's cards above its base run on to the first rank that lies in
+  // no run or starts a run of its own (there is always one past the King).
   static int RunTop(const State& s, int si, int base) {
-    int top = base;
-    while (top < kKing && Has(s.run[si], top + 1) && !Has(s.base[si], top + 1)) ++top;
-    return top;
+    const unsigned stops = (~static_cast<unsigned>(s.run[si]) | s.base[si]) >> base;
+    return base + std::countr_zero(stops);
   }
 
   // The run that holds (si, rank): its lowest card.
@@ -210,18 +221,18 @@ struct Solver::Search {
 
   static int BuildRuns(const State& s) {
     int n = 0;
-    for (int si = 0; si < 4; ++si) n += std::popcount(static_cast<unsigned>(s.base[si] & ~s.court[si]));
+    for (int si = 0; si < 4; ++si) n += Count(static_cast<std::uint16_t>(s.base[si] & ~s.court[si]));
     return n;
   }
   static int CourtRuns(const State& s) {
     int n = 0;
-    for (int si = 0; si < 4; ++si) n += std::popcount(static_cast<unsigned>(s.court[si]));
+    for (int si = 0; si < 4; ++si) n += Count(s.court[si]);
     return n;
   }
   static int EmptyStacks(const State& s) {
     int n = 0;
     for (int k = 0; k < kStacks; ++k) n += s.depth[k] == 6;
-    for (int si = 0; si < 4; ++si) n -= std::popcount(static_cast<unsigned>(s.placed[si]));
+    for (int si = 0; si < 4; ++si) n -= Count(s.placed[si]);
     return n;
   }
 
@@ -314,6 +325,58 @@ struct Solver::Search {
           if (joins) joins->push_back(m);
           again = true;
         }
+      }
+    }
+  }
+
+  // The forced joins after the move `m` on a state that had none left.
+  // Only what the move changed can join: the run that now holds the moved
+  // unit (its top may meet the next card) and a stack card the move laid
+  // open (it may go on the run that ends below it); and after each join,
+  // the same of that join. Forced joins never compete (a card goes on the
+  // one run that ends below it), so this ends in the state Join reaches.
+  void JoinAfter(State& s, const Move& m, std::vector<Move>* joins = nullptr) const {
+    if (!options.forcedJoins) return;
+    // What to look at: a run by one of its cards, or a card laid open on a
+    // stack (rank negative).
+    struct Look {
+      std::int8_t suit, rank;
+    };
+    std::array<Look, 64> todo;
+    int count = 0;
+    const auto opened = [&](const Move& by) {
+      if (by.from != From::Stack) return;
+      const int k = stackOf[static_cast<std::size_t>(CardIndex(by.suit, by.rank))];
+      if (s.depth[k] >= 6) return;
+      const TCard c = stackCards[k][s.depth[k]];
+      todo[count++] = Look{c.Suit, static_cast<std::int8_t>(-c.Rank)};
+    };
+    const auto join = [&](int si, int base, int top) {
+      const From from = Reachable(s, si + 1, top + 1);
+      if (from == From::None) return;
+      const Move j{static_cast<std::int8_t>(si + 1), static_cast<std::int8_t>(top + 1), from, To::Onto};
+      Apply(s, j);
+      if (joins) joins->push_back(j);
+      if (Has(s.run[si], base)) todo[count++] = Look{j.suit, static_cast<std::int8_t>(base)};
+      opened(j);
+    };
+    if (m.to != To::EmptyStack) todo[count++] = Look{m.suit, m.rank};
+    opened(m);
+    while (count > 0) {
+      const Look look = todo[--count];
+      const int si = look.suit - 1;
+      if (look.rank > 0) {
+        if (!Has(s.run[si], look.rank)) continue;  // completed, and gone
+        const int b = RunBaseOf(s, si, look.rank);
+        const int t = RunTop(s, si, b);
+        if (t == kKing || (t == b && (b == kJack || b == kQueen))) continue;
+        join(si, b, t);
+      } else {
+        const int rank = -look.rank;
+        if (rank == kAce || !Has(s.run[si], rank - 1)) continue;
+        const int b = RunBaseOf(s, si, rank - 1);
+        if (b == rank - 1 && (b == kJack || b == kQueen)) continue;  // a lone Jack or Queen
+        join(si, b, rank - 1);
       }
     }
   }
@@ -424,7 +487,7 @@ struct Solver::Search {
       // Six build runs, none from an Ace: join two of one suit.
       for (int si = 0; si < 4 && !progressed; ++si) {
         const std::uint16_t builds = static_cast<std::uint16_t>(s.base[si] & ~s.court[si]);
-        if (std::popcount(static_cast<unsigned>(builds)) < 2) continue;
+        if (Count(builds) < 2) continue;
         const int low = std::countr_zero(static_cast<unsigned>(builds)) + 1;
         const int high = std::countr_zero(static_cast<unsigned>(builds & ~Bit(low))) + 1;
         extend(si + 1, RunTop(s, si, low) + 1, high);
@@ -454,13 +517,9 @@ struct Solver::Search {
     for (const Move& m : moves) {
       Child c{s, m, 0};
       Apply(c.state, m);
-      Join(c.state, nullptr);
+      JoinAfter(c.state, m);
       if (Won(c.state)) {
-        path.push_back(m);
-        State again = s;
-        Apply(again, m);
-        Join(again, &path);
-        goal = again;
+        winning = m;
         children.resize(begin);
         return true;
       }
@@ -468,10 +527,35 @@ struct Solver::Search {
       c.gone = Gone(c.state);
       children.push_back(c);
     }
-    std::stable_sort(children.begin() + static_cast<std::ptrdiff_t>(begin), children.end(),
-                     [](const Child& a, const Child& b) { return a.gone > b.gone; });
-    frames.push_back(Frame{s, key, begin, children.size(), begin, path.size()});
+    // Most stack cards gone first, in the order made among equals: an
+    // insertion sort, as a state has few children (and std::stable_sort
+    // would take a buffer from the heap at every state).
+    for (std::size_t i = begin + 1; i < children.size(); ++i) {
+      if (children[i - 1].gone >= children[i].gone) continue;
+      const Child c = children[i];
+      std::size_t j = i;
+      for (; j > begin && children[j - 1].gone < c.gone; --j) children[j] = children[j - 1];
+      children[j] = c;
+    }
+    frames.push_back(Frame{s, key, begin, children.size(), begin});
     return false;
+  }
+
+  // The line to the goal, once it is found: the moves of the current line
+  // (each frame's child searched now) and the winning move, each with the
+  // forced joins it brings, played again from the start. (Made once, at the
+  // end: during the search only the moves themselves are kept.)
+  void MakePath(State s) {
+    for (const Frame& f : frames) {
+      const Move& m = children[f.next - 1].move;
+      path.push_back(m);
+      Apply(s, m);
+      JoinAfter(s, m, &path);
+    }
+    path.push_back(winning);
+    Apply(s, winning);
+    JoinAfter(s, winning, &path);
+    goal = s;
   }
 
   bool Run(State start) {
@@ -482,7 +566,10 @@ struct Solver::Search {
     }
     const StateKey key = KeyOf(start);
     seen.Insert(key);
-    if (Enter(start, key)) return true;
+    if (Enter(start, key)) {
+      MakePath(start);
+      return true;
+    }
     if (stopped) return false;
     while (!frames.empty()) {
       Frame& f = frames.back();
@@ -490,24 +577,24 @@ struct Solver::Search {
         if (!options.transpositions) seen.Erase(f.key);
         children.resize(f.childBegin);
         frames.pop_back();
-        if (!frames.empty()) path.resize(frames.back().pathEnd);
         continue;
       }
-      const Child c = children[f.next++];
-      const State parent = f.state;
+      const Child& c = children[f.next++];
       const StateKey childKey = KeyOf(c.state);
       if (!seen.Insert(childKey)) continue;
-      path.resize(f.pathEnd);
-      path.push_back(c.move);
-      State again = parent;
-      Apply(again, c.move);
-      Join(again, &path);
-      assert(again == c.state);
-      if (Enter(c.state, childKey)) return true;  // may move frames and children
+      const State child = c.state;  // Enter may move the children
+      if (Enter(child, childKey)) {
+        // The frame of the state the win was found from is not pushed: the
+        // last frame's child is that state.
+        MakePath(start);
+        return true;
+      }
       if (stopped) return false;
     }
     return false;
   }
+
+  Move winning{};
 
   std::vector<Move> moveBuffer;
   State goal;
@@ -517,17 +604,31 @@ namespace {
 
 // ---- the game's places, for the line ---------------------------------------------------
 
-SolverPlace WhereIs(const TableState& table, TCard card) {
-  for (int i = 1; i <= table.ReserveCount; ++i)
-    if (table.Deck[i] == card) return SolverPlace{kReserveColumn, static_cast<std::int16_t>(i)};
-  for (const SolverPlace& p : kStackPlace) {
-    const TPile& pile = table.At(p.col, p.row);
-    if (!pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6 && pile.Cards[pile.TopIndex] == card) return p;
+// Where the card a move picks up lies, among the places of the kind the
+// move takes it from.
+SolverPlace WhereIs(const TableState& table, TCard card, From from) {
+  switch (from) {
+    case From::Reserve:
+      for (int i = 1; i <= table.ReserveCount; ++i)
+        if (table.Deck[i] == card) return SolverPlace{kReserveColumn, static_cast<std::int16_t>(i)};
+      break;
+    case From::Stack:
+    case From::Placed:
+      for (const SolverPlace& p : kStackPlace) {
+        const TPile& pile = table.At(p.col, p.row);
+        if (!pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6 && pile.Cards[pile.TopIndex] == card) return p;
+      }
+      break;
+    case From::Build:
+      for (const SolverPlace& p : kBuildPlace)
+        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+      break;
+    case From::Court:
+      for (const SolverPlace& p : kCourtPlace)
+        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+      break;
+    case From::None: break;
   }
-  for (const SolverPlace& p : kBuildPlace)
-    if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
-  for (const SolverPlace& p : kCourtPlace)
-    if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
   return {};
 }
 
@@ -570,8 +671,9 @@ bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
               const std::function<void(SolverPlace)>& click) {
   THand hand;
   const auto clickOn = [&](SolverPlace p) {
-    Click(table, hand, p.col, p.row, referee);
+    const Outcome out = Click(table, hand, p.col, p.row, referee);
     if (click) click(p);
+    return out;
   };
   if (m.from.col != kReserveColumn) {
     const TPile& source = table.At(m.from.col, m.from.row);
@@ -579,10 +681,7 @@ bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
   }
   clickOn(m.from);
   if (!hand.Dragging) return false;
-  const TArena before = table.Arena;
-  const std::int16_t reserve = table.ReserveCount;
-  clickOn(m.to);
-  return referee.wins > 0 || !(table.Arena == before && table.ReserveCount == reserve);
+  return clickOn(m.to).kind == Outcome::Kind::Moved || referee.wins > 0;
 }
 
 }  // namespace
@@ -669,8 +768,9 @@ SolveResult Solver::Solve(const TableState& table, const SolverOptions& options,
   }
   TableState played = table;
   Referee referee;
+  result.line.reserve(moves.size());
   for (const Move& m : moves) {
-    const SolverMove step{WhereIs(played, TCard{m.suit, m.rank}), TargetOf(played, m)};
+    const SolverMove step{WhereIs(played, TCard{m.suit, m.rank}, m.from), TargetOf(played, m)};
     result.line.push_back(step);
     if (!PlayMove(played, referee, step, {}) || referee.wins > 0) break;
   }
