@@ -204,6 +204,11 @@ struct Solver::Search {
     return base + std::countr_zero(stops);
   }
 
+  // Whether the run from `base` to `top` takes its next card at once when
+  // it can be picked up: not a King's run, nor a lone Jack or Queen (which
+  // alone may still need an emptied stack; see the forced joins above).
+  static bool JoinsAtOnce(int base, int top) { return top != kKing && !(top == base && (base == kJack || base == kQueen)); }
+
   // The run that holds (si, rank): its lowest card.
   static int RunBaseOf(const State& s, int si, int rank) {
     while (!Has(s.base[si], rank)) --rank;
@@ -317,7 +322,7 @@ struct Solver::Search {
         for (std::uint16_t bases = s.base[si]; bases && !again; bases = static_cast<std::uint16_t>(bases & (bases - 1))) {
           const int b = std::countr_zero(static_cast<unsigned>(bases)) + 1;
           const int t = RunTop(s, si, b);
-          if (t == kKing || (t == b && (b == kJack || b == kQueen))) continue;  // nothing above; a lone Jack or Queen
+          if (!JoinsAtOnce(b, t)) continue;
           const From from = Reachable(s, si + 1, t + 1);
           if (from == From::None) continue;
           const Move m{static_cast<std::int8_t>(si + 1), static_cast<std::int8_t>(t + 1), from, To::Onto};
@@ -369,14 +374,12 @@ struct Solver::Search {
         if (!Has(s.run[si], look.rank)) continue;  // completed, and gone
         const int b = RunBaseOf(s, si, look.rank);
         const int t = RunTop(s, si, b);
-        if (t == kKing || (t == b && (b == kJack || b == kQueen))) continue;
-        join(si, b, t);
+        if (JoinsAtOnce(b, t)) join(si, b, t);
       } else {
         const int rank = -look.rank;
         if (rank == kAce || !Has(s.run[si], rank - 1)) continue;
         const int b = RunBaseOf(s, si, rank - 1);
-        if (b == rank - 1 && (b == kJack || b == kQueen)) continue;  // a lone Jack or Queen
-        join(si, b, rank - 1);
+        if (JoinsAtOnce(b, rank - 1)) join(si, b, rank - 1);
       }
     }
   }
