@@ -181,6 +181,7 @@ struct Solver::Search {
 
   struct Child {
     State state;
+    StateKey key;
     Move move;
     int gone;
   };
@@ -211,8 +212,7 @@ struct Solver::Search {
 
   // The run that holds (si, rank): its lowest card.
   static int RunBaseOf(const State& s, int si, int rank) {
-    while (!Has(s.base[si], rank)) --rank;
-    return rank;
+    return std::bit_width(static_cast<unsigned>(s.base[si] & Span(1, rank)));
   }
 
   From Reachable(const State& s, int suit, int rank) const {
@@ -518,7 +518,7 @@ struct Solver::Search {
     moves.clear();
     Moves(s, moves);
     for (const Move& m : moves) {
-      Child c{s, m, 0};
+      Child c{s, {}, m, 0};
       Apply(c.state, m);
       JoinAfter(c.state, m);
       if (Won(c.state)) {
@@ -526,7 +526,8 @@ struct Solver::Search {
         children.resize(begin);
         return true;
       }
-      if (seen.Contains(KeyOf(c.state))) continue;
+      c.key = KeyOf(c.state);
+      if (seen.Contains(c.key)) continue;
       c.gone = Gone(c.state);
       children.push_back(c);
     }
@@ -583,7 +584,7 @@ struct Solver::Search {
         continue;
       }
       const Child& c = children[f.next++];
-      const StateKey childKey = KeyOf(c.state);
+      const StateKey childKey = c.key;
       if (!seen.Insert(childKey)) continue;
       const State child = c.state;  // Enter may move the children
       if (Enter(child, childKey)) {
