@@ -1,5 +1,6 @@
 #include "game/state_table.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace corvale {
@@ -10,7 +11,7 @@ constexpr std::uint64_t kLastMark = (std::uint64_t{1} << (64 - StateTable::kMark
 
 }  // namespace
 
-StateTable::StateTable() : slots_(kInitialSlots) {}
+StateTable::StateTable() : slots_(kInitialSlots), used_(kInitialSlots) {}
 
 std::size_t StateTable::Hash(const StateKey& key) {
   // Both words mixed so that every bit of each reaches the low bits the
@@ -26,11 +27,17 @@ std::size_t StateTable::Hash(const StateKey& key) {
 
 void StateTable::NewSearch(std::size_t keepBytes) {
   count_ = 0;
+  used_ = kInitialSlots;
   if (Bytes() > keepBytes) {
     slots_.assign(kInitialSlots, StateKey{});
+    std::vector<StateKey>().swap(moving_);
     mark_ = 1;
     return;
   }
+  NextMark();
+}
+
+void StateTable::NextMark() {
   if (++mark_ > kLastMark) {
     // Every mark was used once: clear the slots, and start again.
     slots_.assign(slots_.size(), StateKey{});
@@ -39,7 +46,7 @@ void StateTable::NewSearch(std::size_t keepBytes) {
 }
 
 bool StateTable::Contains(const StateKey& key) const {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = used_ - 1;
   for (std::size_t i = Hash(key) & mask; Taken(i); i = (i + 1) & mask)
     if (slots_[i].a == key.a && (slots_[i].b & kKeyMask) == key.b) return true;
   return false;
@@ -47,8 +54,8 @@ bool StateTable::Contains(const StateKey& key) const {
 
 bool StateTable::Insert(const StateKey& key) {
   assert((key.b >> kMarkShift) == 0);
-  if (2 * (count_ + 1) > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
+  if (2 * (count_ + 1) > used_) Grow();
+  const std::size_t mask = used_ - 1;
   std::size_t i = Hash(key) & mask;
   for (; Taken(i); i = (i + 1) & mask)
     if (slots_[i].a == key.a && (slots_[i].b & kKeyMask) == key.b) return false;
@@ -58,7 +65,7 @@ bool StateTable::Insert(const StateKey& key) {
 }
 
 void StateTable::Erase(const StateKey& key) {
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t mask = used_ - 1;
   std::size_t i = Hash(key) & mask;
   while (Taken(i) && !(slots_[i].a == key.a && (slots_[i].b & kKeyMask) == key.b)) i = (i + 1) & mask;
   if (!Taken(i)) return;
@@ -77,13 +84,24 @@ void StateTable::Erase(const StateKey& key) {
 }
 
 void StateTable::Grow() {
-  std::vector<StateKey> old(slots_.size() * 2);
-  old.swap(slots_);
-  const std::uint64_t oldMark = mark_;
-  mark_ = 1;
+  // The keys step aside, the slots in use double (over slots kept from an
+  // earlier search, or newly allocated), and the keys go back in under a
+  // new mark, which frees every slot at once.
+  moving_.clear();
+  for (std::size_t i = 0; i < used_; ++i)
+    if (Taken(i)) moving_.push_back(StateKey{slots_[i].a, slots_[i].b & kKeyMask});
+  if (used_ * 2 > slots_.size()) {
+    used_ *= 2;
+    slots_.assign(used_, StateKey{});
+    mark_ = 1;
+  } else {
+    // Kept slots cost no allocation: four times as many at once, so that a
+    // large search moves its keys fewer times.
+    used_ = std::min(used_ * 4, slots_.size());
+    NextMark();
+  }
   count_ = 0;
-  for (const StateKey& k : old)
-    if ((k.b >> kMarkShift) == oldMark) Insert(StateKey{k.a, k.b & kKeyMask});
+  for (const StateKey& k : moving_) Insert(k);
 }
 
 }  // namespace corvale

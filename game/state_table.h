@@ -18,6 +18,10 @@ struct StateKey {
 // a slot is taken exactly when its mark is the current search's, and a new
 // search starts with every slot free at no cost), never more than half
 // full. One table serves one caller's searches one after another.
+//
+// Each search starts small on the first slots and grows over the slots an
+// earlier search allocated before it allocates more: a small search after
+// a large one then probes a few cache lines, not megabytes of cold memory.
 class StateTable {
  public:
   static constexpr int kMarkShift = 52;
@@ -36,18 +40,23 @@ class StateTable {
   void Erase(const StateKey& key);
 
   std::size_t Size() const { return count_; }
+  // The memory the slots take (those in use, and those kept for later).
   std::size_t Bytes() const { return slots_.size() * sizeof(StateKey); }
-  std::size_t Capacity() const { return slots_.size(); }
+  // The slots in use by this search.
+  std::size_t Capacity() const { return used_; }
 
   // For tests: the slot a key would be looked for first.
-  std::size_t HomeOf(const StateKey& key) const { return Hash(key) & (slots_.size() - 1); }
+  std::size_t HomeOf(const StateKey& key) const { return Hash(key) & (used_ - 1); }
 
  private:
   static std::size_t Hash(const StateKey& key);
   bool Taken(std::size_t i) const { return (slots_[i].b >> kMarkShift) == mark_; }
+  void NextMark();
   void Grow();
 
   std::vector<StateKey> slots_;
+  std::size_t used_;                // a power of two, at most slots_.size()
+  std::vector<StateKey> moving_;   // the keys while the table grows
   std::size_t count_ = 0;
   std::uint64_t mark_ = 1;
 };

@@ -27,10 +27,20 @@ TEST(StateTable, ANewSearchStartsEmptyAndATableGrownLargeIsMadeSmall) {
   StateTable table;
   for (std::uint64_t n = 0; n < 10000; ++n) table.Insert(Key(n));
   const std::size_t capacity = table.Capacity();
+  const std::size_t bytes = table.Bytes();
   table.NewSearch();
   EXPECT_EQ(table.Size(), 0u);
-  EXPECT_EQ(table.Capacity(), capacity);  // the slots stay
+  // The slots stay allocated, but the search starts on a few of them.
+  EXPECT_EQ(table.Bytes(), bytes);
+  EXPECT_LT(table.Capacity(), capacity);
   for (std::uint64_t n = 0; n < 10000; ++n) ASSERT_FALSE(table.Contains(Key(n)));
+  // It grows over the kept slots, with no new memory, and finds every key.
+  for (std::uint64_t n = 20000; n < 25000; ++n) ASSERT_TRUE(table.Insert(Key(n)));
+  EXPECT_EQ(table.Bytes(), bytes);
+  EXPECT_GE(table.Capacity(), 2 * table.Size());
+  for (std::uint64_t n = 20000; n < 25000; ++n) ASSERT_TRUE(table.Contains(Key(n))) << n;
+  for (std::uint64_t n = 0; n < 10000; ++n) ASSERT_FALSE(table.Contains(Key(n)));
+  table.NewSearch();
   EXPECT_TRUE(table.Insert(Key(3)));
   // Past the marks a search can have: the slots are cleared once, and it
   // goes on as before.
@@ -40,7 +50,7 @@ TEST(StateTable, ANewSearchStartsEmptyAndATableGrownLargeIsMadeSmall) {
     ASSERT_TRUE(table.Insert(Key(3)));
   }
   table.NewSearch(table.Bytes() - 1);
-  EXPECT_LT(table.Capacity(), capacity);
+  EXPECT_LT(table.Bytes(), bytes);
 }
 
 TEST(StateTable, ErasingFromAClusterThatWrapsPastTheEndKeepsTheRestFound) {
