@@ -181,7 +181,6 @@ struct Solver::Search {
 
   struct Child {
     State state;
-    StateKey key;
     Move move;
     int gone;
   };
@@ -518,7 +517,7 @@ struct Solver::Search {
     moves.clear();
     Moves(s, moves);
     for (const Move& m : moves) {
-      Child c{s, {}, m, 0};
+      Child c{s, m, 0};
       Apply(c.state, m);
       JoinAfter(c.state, m);
       if (Won(c.state)) {
@@ -526,8 +525,7 @@ struct Solver::Search {
         children.resize(begin);
         return true;
       }
-      c.key = KeyOf(c.state);
-      if (seen.Contains(c.key)) continue;
+      if (seen.Contains(KeyOf(c.state))) continue;
       c.gone = Gone(c.state);
       children.push_back(c);
     }
@@ -584,7 +582,7 @@ struct Solver::Search {
         continue;
       }
       const Child& c = children[f.next++];
-      const StateKey childKey = c.key;
+      const StateKey childKey = KeyOf(c.state);
       if (!seen.Insert(childKey)) continue;
       const State child = c.state;  // Enter may move the children
       if (Enter(child, childKey)) {

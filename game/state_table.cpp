@@ -30,7 +30,6 @@ void StateTable::NewSearch(std::size_t keepBytes) {
   used_ = kInitialSlots;
   if (Bytes() > keepBytes) {
     slots_.assign(kInitialSlots, StateKey{});
-    std::vector<StateKey>().swap(moving_);
     mark_ = 1;
     return;
   }
@@ -84,24 +83,32 @@ void StateTable::Erase(const StateKey& key) {
 }
 
 void StateTable::Grow() {
-  // The keys step aside, the slots in use double (over slots kept from an
-  // earlier search, or newly allocated), and the keys go back in under a
-  // new mark, which frees every slot at once.
-  moving_.clear();
-  for (std::size_t i = 0; i < used_; ++i)
-    if (Taken(i)) moving_.push_back(StateKey{slots_[i].a, slots_[i].b & kKeyMask});
   if (used_ * 2 > slots_.size()) {
+    // New slots, twice as many: the keys go over from the old ones.
+    std::vector<StateKey> old(used_ * 2);
+    old.swap(slots_);
+    const std::uint64_t oldMark = mark_;
+    const std::size_t oldUsed = used_;
     used_ *= 2;
-    slots_.assign(used_, StateKey{});
     mark_ = 1;
-  } else {
-    // Kept slots cost no allocation: four times as many at once, so that a
-    // large search moves its keys fewer times.
-    used_ = std::min(used_ * 4, slots_.size());
-    NextMark();
+    count_ = 0;
+    for (std::size_t i = 0; i < oldUsed; ++i)
+      if ((old[i].b >> kMarkShift) == oldMark) Insert(StateKey{old[i].a, old[i].b & kKeyMask});
+    return;
   }
+  // Over slots kept from an earlier search (no allocation for them: four
+  // times as many at once, so that a large search moves its keys fewer
+  // times): the keys step aside, a new mark frees every slot, and they go
+  // back in. What steps aside is at most a quarter of the slots, less than
+  // the search that allocated them held at its peak.
+  std::vector<StateKey> moving;
+  moving.reserve(count_);
+  for (std::size_t i = 0; i < used_; ++i)
+    if (Taken(i)) moving.push_back(StateKey{slots_[i].a, slots_[i].b & kKeyMask});
+  used_ = std::min(used_ * 4, slots_.size());
+  NextMark();
   count_ = 0;
-  for (const StateKey& k : moving_) Insert(k);
+  for (const StateKey& k : moving) Insert(k);
 }
 
 }  // namespace corvale

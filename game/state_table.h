@@ -56,7 +56,6 @@ class StateTable {
 
   std::vector<StateKey> slots_;
   std::size_t used_;                // a power of two, at most slots_.size()
-  std::vector<StateKey> moving_;   // the keys while the table grows
   std::size_t count_ = 0;
   std::uint64_t mark_ = 1;
 };
