@@ -11,6 +11,11 @@ bool FileExists(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FolderExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string FileSystemName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 QString FromFileSystemName(const std::string& bytes) {

@@ -356,8 +356,11 @@ class Driver {
     if (auto* scores = qobject_cast<TForm2*>(&form)) {
       for (const QString& line : scores->Lines()) std::cout << "memo " << Quoted(line) << '\n';
     } else if (auto* deck = qobject_cast<TDeckForm*>(&form)) {
+      // A name the dialog refuses is reported (the message is printed), and
+      // the dialog, left open by it, is cancelled.
       deck->Edit1->setText(backPath_);
       deck->OKBtn->click();
+      if (!deck->Accepted()) deck->CancelBtn->click();
     }
   }
 

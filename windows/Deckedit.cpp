@@ -50,6 +50,15 @@ bool AcceptsBackFile(const std::string& path) {
   return n >= 3 && Upper(path[n - 1]) == 'P' && Upper(path[n - 2]) == 'M' && Upper(path[n - 3]) == 'B';
 }
 
+std::optional<QString> BackFileRefusal(const std::string& path) {
+  if (AcceptsBackFile(path)) return std::nullopt;
+  const QString name = FromFileSystemName(path);
+  if (path.empty()) return QStringLiteral("Type the name of a bitmap file, or choose one with Browse.");
+  if (FolderExists(path)) return name + QStringLiteral(" is a folder: choose a bitmap file in it.");
+  if (!FileExists(path)) return QStringLiteral("There is no file named ") + name + QStringLiteral(".");
+  return name + QStringLiteral(" is not a bitmap file: its name must end in bmp.");
+}
+
 TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("Select Deck Back"));
   setWindowFlags(DialogFrame());
@@ -83,12 +92,10 @@ TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
 
   // Each button's own handler runs first; the dialog ends after it returns.
   connect(OKBtn, &QPushButton::clicked, this, [this] {
-    OKBtnClick();
-    accept();
+    if (OKBtnClick()) accept();
   });
   connect(CancelBtn, &QPushButton::clicked, this, &TDeckForm::CancelBtnClick);
   connect(Button1, &QPushButton::clicked, this, &TDeckForm::Button1Click);
-  OKBtn->setFocus();
 }
 
 void TDeckForm::showEvent(QShowEvent* event) {
@@ -107,6 +114,9 @@ void TDeckForm::showEvent(QShowEvent* event) {
     }
   }
   QDialog::showEvent(event);
+  // A name can be typed at once, over the one shown (Enter then presses OK).
+  Edit1->setFocus(Qt::OtherFocusReason);
+  Edit1->selectAll();
 }
 
 void TDeckForm::Button1Click() {
@@ -115,10 +125,18 @@ void TDeckForm::Button1Click() {
   if (dialogs_.OpenFile(ODlg) && BackFileText(ODlg.FileName)) Edit1->setText(ODlg.FileName);
 }
 
-void TDeckForm::OKBtnClick() {
+bool TDeckForm::OKBtnClick() {
+  // The field's validator keeps it within the bytes a stored path holds.
   const std::optional<std::string> text = BackFileText(Edit1->text());
-  if (!text || !AcceptsBackFile(*text)) return;
+  if (!text) return false;
+  if (const std::optional<QString> refusal = BackFileRefusal(*text)) {
+    dialogs_.ShowMessage(*refusal);
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
+    return false;
+  }
   accepted_ = ShortString::From(*text);
+  return true;
 }
 
 void TDeckForm::CancelBtnClick() { reject(); }

@@ -18,10 +18,11 @@ namespace corvale {
 
 // The card-back dialog: a file name typed or picked with the open-file
 // dialog. OK accepts an existing file whose name ends in the letters bmp
-// (in any case); every other outcome closes the dialog without a word. The
-// caller reads Accepted() once the dialog has closed: the dialog's own
-// modal result is not what says a back was chosen (OK closes it also when
-// the name is refused).
+// (in any case) and closes the dialog; a name it refuses is reported in a
+// message box that says which test failed, and the dialog stays open with
+// the name selected, to be corrected. The name field has the focus when
+// the dialog opens, and Enter presses OK. The caller reads Accepted() once
+// the dialog has closed.
 class TDeckForm : public QDialog {
   Q_OBJECT
 
@@ -29,7 +30,8 @@ class TDeckForm : public QDialog {
   TDeckForm(Dialogs& dialogs, QWidget* parent);
 
   void Button1Click();
-  void OKBtnClick();
+  // True when the name was accepted (the dialog may close).
+  bool OKBtnClick();
   void CancelBtnClick();
 
   // The name OK accepted during the last showing, or nothing.
@@ -63,5 +65,9 @@ std::optional<std::string> BackFileText(const QString& text);
 // The dialog's acceptance test: an existing ordinary file whose last three
 // characters, upper-cased, are B, M, P (no dot required).
 bool AcceptsBackFile(const std::string& path);
+// Why the test refuses `path`, in the words the player is shown (the
+// existence first, then the name, as the test checks them); nothing when
+// it accepts it.
+std::optional<QString> BackFileRefusal(const std::string& path);
 
 }  // namespace corvale

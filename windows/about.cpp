@@ -43,7 +43,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   ProgramIcon->setPixmap(QPixmap::fromImage(LoadBuiltIn(BuiltInPicture::Icon)));
 
   ProductName = AddLabel(Panel1, QStringLiteral("Corvale"), 88, 16);
-  Version = AddLabel(Panel1, QStringLiteral("Version 1.0"), 88, 40);
+  // The build's version, the package's: a fixed text would fall behind it.
+  Version = AddLabel(Panel1, QStringLiteral("Version " CORVALE_VERSION), 88, 40);
   Copyright = AddLabel(Panel1, QStringLiteral("Copyright \u00A9 2026 the Corvale developers"), 8, 80);
   Comments = new QLabel(QStringLiteral("Build every suit from Ace to King and clear the table."), Panel1);
   Comments->setGeometry(8, 104, 217, 25);

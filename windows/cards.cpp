@@ -158,12 +158,14 @@ QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* sho
 void TForm1::BuildMenu() {
   Game1 = menuBar()->addMenu(QStringLiteral("&Game"));
   Deal1 = AddCommand(Game1, QStringLiteral("&Deal"), "Ctrl+D", &TForm1::Deal1Click);
+  // Ctrl+N, the desktop's new-game key, deals too; the menu shows Ctrl+D.
+  Deal1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+N"))});
   Restart1 = AddCommand(Game1, QStringLiteral("&Restart"), "F5", &TForm1::Restart1Click);
   Deck1 = AddCommand(Game1, QStringLiteral("Dec&k"), "Ctrl+K", &TForm1::Deck1Click);
   HighScores1 = AddCommand(Game1, QStringLiteral("High &Scores"), nullptr, &TForm1::HighScores1Click);
   Statistics1 = AddCommand(Game1, QStringLiteral("S&tatistics"), nullptr, &TForm1::Statistics1Click);
   N1 = Game1->addSeparator();
-  Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), nullptr, &TForm1::Exit1Click);
+  Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), "Ctrl+Q", &TForm1::Exit1Click);
   Move1 = menuBar()->addMenu(QStringLiteral("&Move"));
   Undo1 = AddCommand(Move1, QStringLiteral("&Undo"), "Ctrl+Z", &TForm1::Undo1Click);
   Redo1 = AddCommand(Move1, QStringLiteral("&Redo"), "Ctrl+Shift+Z", &TForm1::Redo1Click);

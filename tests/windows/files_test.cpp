@@ -236,20 +236,29 @@ class FilesTest : public QObject {
     }
   }
 
-  void theDialogRefusesNamesSilently() {
+  void theDialogSaysWhyANameIsRefused() {
     ProgramFixture f;
     Put(QStringLiteral("picture.txt"), "x");
     Put(QStringLiteral("mp"), "x");
     MakeBitmap(QDir::current().filePath("xbmp"));
     const QImage before = f.form().Images().FaceImage.Image();
-    for (const QString& name : {QString(), QStringLiteral("missing.bmp"), QStringLiteral("picture.txt"),
-                                QStringLiteral("mp"), QStringLiteral("picture.txt/")}) {
+    QDir::current().mkdir(QStringLiteral("backs.bmp"));
+    const std::pair<QString, std::string> refusals[] = {
+        {QString(), "Type the name of a bitmap file, or choose one with Browse."},
+        {QStringLiteral("missing.bmp"), "There is no file named missing.bmp."},
+        {QStringLiteral("picture.txt"), "picture.txt is not a bitmap file: its name must end in bmp."},
+        {QStringLiteral("mp"), "mp is not a bitmap file: its name must end in bmp."},
+        {QStringLiteral("picture.txt/"), "There is no file named picture.txt/."},
+        {QStringLiteral("backs.bmp"), "backs.bmp is a folder: choose a bitmap file in it."},
+    };
+    for (const auto& [name, message] : refusals) {
       f.dialogs.Lines.clear();
       AnswerDeckDialog(f, name);
       f.form().Deck1->trigger();
-      QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"dialog \"Select Deck Back\""});
+      QCOMPARE(f.dialogs.Lines, (std::deque<std::string>{"dialog \"Select Deck Back\"", "message \"" + message + "\""}));
       QVERIFY(!f.program->DeckForm.Accepted());
       QVERIFY(f.form().BackFile().View().empty());
+      QVERIFY(!QFile::exists(kBackFileName));
     }
     // A name that ends in the letters bmp without a dot passes the dialog,
     // then fails to load.
@@ -265,6 +274,49 @@ class FilesTest : public QObject {
     AnswerDeckDialog(f, QStringLiteral("good.bmp"), false);
     f.form().Deck1->trigger();
     QCOMPARE(f.form().Images().FaceImage.Image(), before);
+  }
+
+  // Shown for real: the name field has the focus with its text selected, a
+  // name typed at once replaces it, and Enter presses OK. A refused name
+  // leaves the dialog open with the name selected, the back in use and its
+  // file as they were; a corrected one is taken.
+  void theDeckDialogTakesANameTypedAtOnceAndStaysOpenAfterARefusal() {
+    ProgramFixture f;
+    const QString first = MakeBitmap(QDir::current().filePath("first.bmp"));
+    AnswerDeckDialog(f, first);
+    f.form().Deck1->trigger();
+    f.WaitForSaves();
+    const QByteArray stored = Contents(kBackFileName);
+    const QImage back = f.form().Images().FaceImage.Image();
+    const QString second = MakeBitmap(QDir::current().filePath("second.bmp"), 0xFF0000FFu);
+    f.dialogs.Lines.clear();
+    bool checked = false;
+    f.dialogs.OnShowModal = [&](QDialog& form) {
+      auto* deck = qobject_cast<TDeckForm*>(&form);
+      if (!deck) return;
+      deck->show();
+      QVERIFY(QTest::qWaitForWindowActive(deck));
+      QCOMPARE(QApplication::focusWidget(), deck->Edit1);
+      QCOMPARE(deck->Edit1->selectedText(), first);
+      QTest::keyClicks(deck->Edit1, QStringLiteral("missing.bmp"));
+      QCOMPARE(deck->Edit1->text(), QStringLiteral("missing.bmp"));
+      QTest::keyClick(deck->Edit1, Qt::Key_Return);
+      QCOMPARE(f.dialogs.Lines.back(), std::string("message \"There is no file named missing.bmp.\""));
+      QVERIFY(deck->isVisible());
+      QCOMPARE(QApplication::focusWidget(), deck->Edit1);
+      QCOMPARE(deck->Edit1->selectedText(), QStringLiteral("missing.bmp"));
+      QCOMPARE(f.form().Images().FaceImage.Image(), back);
+      QCOMPARE(Contents(kBackFileName), stored);
+      QTest::keyClicks(deck->Edit1, second);
+      QTest::keyClick(deck->Edit1, Qt::Key_Return);
+      QVERIFY(!deck->isVisible());
+      checked = true;
+    };
+    f.form().Deck1->trigger();
+    QVERIFY(checked);
+    f.WaitForSaves();
+    QCOMPARE(f.form().Images().FaceImage.Image().pixel(20, 30), 0xFF0000FFu);
+    QCOMPARE(Contents(kBackFileName), BackFileFor(second));
   }
 
   void anAcceptedBackShowsAtOnceAndIsRemembered() {

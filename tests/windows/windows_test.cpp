@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QFile>
+#include <QRegularExpression>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -51,6 +53,10 @@ class WindowsTest : public QObject {
     QCOMPARE(game[4]->text(), QStringLiteral("S&tatistics"));
     QVERIFY(game[5]->isSeparator());
     QCOMPARE(game[6]->text(), QStringLiteral("E&xit"));
+    QCOMPARE(game[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    // Ctrl+N deals too, but the menu shows Ctrl+D.
+    QCOMPARE(game[0]->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+D")),
+                                                         QKeySequence(QStringLiteral("Ctrl+N"))}));
     // The Move menu stands between the two.
     const QList<QAction*> menus = form.menuBar()->actions();
     QCOMPARE(menus.size(), 3);
@@ -320,7 +326,13 @@ class WindowsTest : public QObject {
     QCOMPARE(box.size(), QSize(298, 213));
     QCOMPARE(box.OKButton->geometry(), QRect(111, 178, 77, 27));
     QCOMPARE(box.ProductName->text(), QStringLiteral("Corvale"));
-    QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0"));
+    // The build's version, which the package's metadata names too.
+    QCOMPARE(box.Version->text(), QStringLiteral("Version " CORVALE_VERSION));
+    QFile metainfo(QStringLiteral(CORVALE_SOURCE_DIR "/packaging/io.github.corvale.corvale.metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    const QString release =
+        QRegularExpression(QStringLiteral("<release version=\"([^\"]+)\"")).match(QString::fromUtf8(metainfo.readAll())).captured(1);
+    QCOMPARE(release, QStringLiteral(CORVALE_VERSION));
     QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(32, 32));
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
