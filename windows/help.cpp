@@ -11,75 +11,101 @@ namespace corvale {
 namespace {
 
 const char* const kText = R"(
-<h2>How to play</h2>
+<h2>The aim</h2>
+<p>Clear the table: empty every stack and every build pile. A run of one
+suit from Ace to King leaves the table. Cards may still lie in the court
+cells and the reserve when the game is won.</p>
+<h2>The table</h2>
 <p>The table is a grid of four by four places with a column of spare cards,
 the reserve, at its right edge. The two top corners are <b>court cells</b>;
 the two places between them are not used. Below them, the outer columns hold
 six <b>build piles</b> and the middle columns six <b>stacks</b>. Each deal
 puts six cards face down on every stack; the other sixteen go face up into
 the reserve, grouped by suit.</p>
+<h2>Moves</h2>
 <ul>
-<li>Turn a stack's top card up by clicking it. Pick a card up (from a build
-pile or court cell, its whole run) and put it down on a place.</li>
+<li>Click a stack whose top card is face down to turn it up.</li>
+<li>Click a card to pick it up (from a build pile or court cell, its whole
+run) and click a place to put it down, or drag it there.</li>
 <li><b>Build piles</b> take anything when empty, and otherwise the next
-higher card of their suit, or a run that starts with it. A run from Ace to
-King leaves the table.</li>
+higher card of their suit, or a run that starts with it.</li>
 <li><b>Court cells</b> take Jacks, Queens and Kings (or runs that start with
-one), in order within a suit. Each put-down of such a card there costs 10
-points, whether the cell takes it or not.</li>
+one), in order within a suit.</li>
 <li><b>Emptied stacks</b> take a single Jack, Queen or King. The reserve
 never takes a card back.</li>
-<li><b>Scoring.</b> Turning a card up: 5. A card leaving a stack for an outer
-column: 5. A completed run: 30. The key F turns every top card up, for 5 a
-place. The score never stays below 0.</li>
-<li><b>Winning.</b> The game is won when all stacks and build piles are
-empty; cards may still lie in the court cells and the reserve.</li>
+<li>A click or a drop that cannot put the card down just drops it, and so
+does letting go outside the table or pressing Escape. A card dragged back
+where it came from costs nothing.</li>
 </ul>
-<h2>The mouse</h2>
-<p>Click a card to pick it up and click a place to put it down, or drag it
-there. A click or a drop that cannot put the card down just drops it, and so
-does letting go outside the table; a card dragged back where it came from
-costs nothing.</p>
-<h2>The keyboard</h2>
+<h2>Scoring</h2>
 <ul>
-<li>The arrow keys move the keyboard cursor from place to place (the first
-key only shows it). Right from the right-hand column goes into the reserve,
+<li>Turning a card up: 5. A card leaving a stack for an outer column: 5. A
+completed run: 30.</li>
+<li>Each put-down of a Jack, Queen or King on a court cell costs 10 points,
+whether the cell takes it or not.</li>
+<li>Every press of F adds 80: 5 for each of the sixteen places, whether a
+card turns up there or not.</li>
+<li>The score never stays below 0.</li>
+</ul>
+<h2>Dealing</h2>
+<p>Deal (Ctrl+D or Ctrl+N) ends the running game and deals a new one. The
+game's score is reported first, and it enters the high scores when it is
+among the ten best. A game ended so after at least one step counts in the
+statistics as a game lost.</p>
+<h2>Keys</h2>
+<ul>
+<li>The arrow keys move the keyboard cursor from place to place; the first
+key only shows it. Right from the right-hand column goes into the reserve,
 at its last card; Up and Down go card by card there, and Left comes
 back.</li>
 <li>Return, Enter or Space click the place the cursor is on.</li>
 <li>Escape drops the card held.</li>
-<li>F turns every top card up. Ctrl+D deals, Ctrl+K chooses the card back,
-F1 shows this text.</li>
+<li>F turns every top card up.</li>
+<li>Ctrl+D or Ctrl+N deals, F5 restarts, Ctrl+K chooses the card back,
+Ctrl+Q exits.</li>
+<li>Ctrl+Z undoes, Ctrl+Shift+Z redoes, Ctrl+H shows a hint, Ctrl+Shift+H
+undoes to a table that can be won.</li>
+<li>F1 shows this text.</li>
 </ul>
 <p>A screen reader hears the table as a list of its places, each named by
-what lies on it and where it is, and every change to them.</p>
+what lies on it and where it is, and every action in words.</p>
 <h2>The Move menu</h2>
 <ul>
 <li><b>Undo</b> (Ctrl+Z) takes back the last step: a card turned, a move, a
-charge on a court cell, the key F. <b>Redo</b> (Ctrl+Shift+Z) makes it again.
-There is no limit within a game; a new deal starts afresh. Undoing costs
-nothing: the score is put back as it was.</li>
+charge on a court cell, a press of F, a restart. <b>Redo</b> (Ctrl+Shift+Z)
+makes it again. There is no limit within a game; a new deal starts afresh.
+Undoing costs nothing: the score is put back as it was.</li>
 <li><b>Hint</b> (Ctrl+H) marks the next step of a line that wins from the
-table as it stands: the place to click first and, for a move, the place to
-put it. The line is proven by the game's own rules, so a hint is never a
-guess. When no winning line is left, it says so.</li>
+table as it stands: the card to click first in a whole frame and, for a
+move, the place to put it in the corners of a frame. The line is proven by
+the game's own rules, so a hint is never a guess. When no winning line is
+left, it says so.</li>
+<li><b>Undo to Winnable</b> (Ctrl+Shift+H) takes back the fewest steps after
+which the game can be won again; one Redo makes them all again. When no
+earlier table of the game can be won, the status line says so.</li>
+<li><b>Show Whether Winnable</b>: while it is checked, the status line says
+"This game can no longer be won" from the step that loses the game. It is
+checked unless it is turned off.</li>
 <li><b>Winnable Deals Only</b>: every new deal can be won (the game deals
 again until it has found a winning line). Of the deals that can be won, the
-few whose line takes too long to find (about 4 in 10&nbsp;000) are dealt
-again too.</li>
+few whose line takes too long to find (about 4 in 10 000) are dealt again
+too.</li>
 </ul>
-<h2>The Game menu</h2>
+<h2>The other menus</h2>
 <ul>
-<li><b>Deal</b> (Ctrl+D) ends the game, reports its score and deals a new
-one.</li>
-<li><b>Restart</b> (F5) deals the same game again from its dealt table,
-score 0. It is one step, which Undo takes back.</li>
-<li><b>Statistics</b> shows the games played and won, the share won, the
-current streak of wins or losses, the longest of each, and the best score
-ever; Reset, which asks first, starts the record afresh. A game counts when
-it ends: won, or ended by Deal after at least one step.</li>
-<li>A game in progress is kept when the window closes, and the next start
-shows it exactly as it was.</li>
+<li><b>Game &gt; Restart</b> (F5) deals the same game again from its dealt
+table, score 0. It is one step, which Undo takes back.</li>
+<li><b>Game &gt; Deck</b> (Ctrl+K) chooses a bitmap file for the card
+back.</li>
+<li><b>Game &gt; High Scores</b> shows the ten best scores.</li>
+<li><b>Game &gt; Statistics</b> shows the games played and won, the share
+won, the current streak of wins or losses, the longest of each, and the best
+score ever. Reset, which asks first, starts the record afresh. A game counts
+when it ends: won, or ended by Deal after at least one step.</li>
+<li><b>Game &gt; Exit</b> (Ctrl+Q) closes the game. A game in progress is
+kept when the window closes, and the next start shows it exactly as it
+was.</li>
+<li><b>Help &gt; About Corvale</b> shows the version.</li>
 </ul>
 )";
 

@@ -116,6 +116,73 @@ class WindowsTest : public QObject {
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
   }
 
+  // Ctrl+N, the desktop's new-game key, deals as Ctrl+D does; Ctrl+Q exits.
+  void ctrlNDealsAndCtrlQExits() {
+    ProgramFixture f;
+    f.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    QTest::keyClick(&f.form(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(f.form().Table().ReserveCount, 16);
+    QTest::keyClick(&f.form(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
+    f.dialogs.QueueInput(std::nullopt);
+    QVERIFY(f.form().isVisible());
+    QTest::keyClick(&f.form(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!f.form().isVisible());
+  }
+
+  // How to Play in the order a new player needs it, with the figure of f
+  // the game itself gives, naming every command and key of the menus; and
+  // every sentence of it stands in README's player sections as well.
+  void howToPlaySaysWhatTheGameDoes() {
+    ProgramFixture f;
+    const QString help = f.program->HelpForm.Text();
+    const QStringList order = {"The aim", "The table", "Moves", "Scoring", "Dealing",
+                               "Keys", "The Move menu", "The other menus"};
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    qsizetype at = -1;
+    for (const QString& heading : order) {
+      const qsizetype next = lines.indexOf(heading);
+      QVERIFY2(next > at, qPrintable(heading));
+      at = next;
+    }
+    // What f adds, press after press, whatever turns.
+    f.form().Deal1->trigger();
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    const std::int32_t once = f.form().Table().Score;
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    QCOMPARE(f.form().Table().Score - once, once);
+    QVERIFY(help.contains(QStringLiteral("Every press of F adds %1:").arg(once)));
+    // Every command and every key of the menus.
+    for (QMenu* menu : {f.form().Game1, f.form().Move1, f.form().Help1})
+      for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        QString name = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+        QVERIFY2(help.contains(name), qPrintable(name));
+        for (const QKeySequence& key : action->shortcuts())
+          QVERIFY2(help.contains(key.toString()), qPrintable(key.toString()));
+      }
+
+    QFile file(QStringLiteral(CORVALE_SOURCE_DIR "/README.md"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString readme = QString::fromUtf8(file.readAll());
+    readme = readme.mid(readme.indexOf(QStringLiteral("## How to play")));
+    readme = readme.left(readme.indexOf(QStringLiteral("\n## Scores and files")));
+    readme.remove(QStringLiteral("**")).remove(QLatin1Char('*')).remove(QLatin1Char('`'));
+    readme.replace(QRegularExpression(QStringLiteral("\\n\\s*- ")), QStringLiteral(" "));
+    readme = readme.simplified();
+    int sentences = 0;
+    for (QString line : lines) {
+      line.remove(QChar(0x2022)).replace(QChar(0x00A0), QLatin1Char(' '));
+      for (const QString& sentence : line.simplified().split(QRegularExpression(QStringLiteral("(?<=\\.) (?=[A-Z\"])")))) {
+        if (!sentence.endsWith(QLatin1Char('.'))) continue;  // a heading
+        ++sentences;
+        QVERIFY2(readme.contains(sentence), qPrintable(sentence));
+      }
+    }
+    QVERIFY(sentences > 40);
+  }
+
   void secondDealReportsAndTakesAName() {
     ProgramFixture f;
     f.form().Deal1->trigger();
