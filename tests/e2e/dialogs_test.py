@@ -32,6 +32,19 @@ class Dialogs(unittest.TestCase):
             s.wait_gone(about)
             self.assertIsNone(s.game.poll())
 
+    def test_ctrl_n_deals_and_ctrl_q_exits(self):
+        """The desktop's keys: Ctrl+N deals as Ctrl+D does, Ctrl+Q ends the
+        game as Exit does (the game in progress kept for the next start)."""
+        with Session(binary_from_args()) as s:
+            window, table = s.start_table()
+            s.key("ctrl+n", window=window)
+            rx, ry = table.layout.reserve(1)
+            table.wait_pixel(rx + 40, ry + 10, WHITE, "the deal by Ctrl+N")
+            table.wait_panel("Score: 0", "Best: 0")
+            s.key("ctrl+q", window=window)
+            self.assertEqual(s.wait_exit(s.game), 0)
+            self.assertTrue(any(name.startswith("corvale.game.") for name in os.listdir(s.folder)))
+
     def test_a_second_deal_reports_takes_a_name_and_keeps_it(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
