@@ -29,18 +29,27 @@ class SettingsTest : public QObject {
       QVERIFY(!f.form().WinnableDealsOnly1->isChecked());  // nothing stored yet
       f.form().WinnableDealsOnly1->trigger();
       QVERIFY(f.form().WinnableDealsOnly());
+      // Show Whether Winnable is on until turned off.
+      QVERIFY(f.form().ShowWhetherWinnable1->isChecked());
+      QVERIFY(f.form().ShowsWhetherWinnable());
+      f.form().ShowWhetherWinnable1->trigger();
+      QVERIFY(!f.form().ShowsWhetherWinnable());
     }
     const QString file = config.filePath(QStringLiteral("corvale/corvale.conf"));
     QVERIFY(QFile::exists(file));
     QFile conf(file);
     QVERIFY(conf.open(QIODevice::ReadOnly));
-    QVERIFY(conf.readAll().contains("WinnableDealsOnly=true"));
+    const QByteArray stored = conf.readAll();
+    QVERIFY(stored.contains("WinnableDealsOnly=true"));
+    QVERIFY(stored.contains("ShowWhetherWinnable=false"));
     {
       Settings settings(report);
       ProgramFixture f;
       f.form().SetSettings(&settings);
       QVERIFY(f.form().WinnableDealsOnly1->isChecked());
       QVERIFY(f.form().WinnableDealsOnly());
+      QVERIFY(!f.form().ShowWhetherWinnable1->isChecked());  // remembered off
+      QVERIFY(!f.form().ShowsWhetherWinnable());
       f.form().WinnableDealsOnly1->trigger();  // and off again
     }
     {
