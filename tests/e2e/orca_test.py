@@ -274,11 +274,11 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
         # How to Play, read by the arrows from the top, at each opening.
-        self.step(s, orca, "F1", "How to Play", "How to play.")
-        self.step(s, orca, "Down", "The table is a grid")
+        self.step(s, orca, "F1", "How to Play", "The aim.")
+        self.step(s, orca, "Down", "Clear the table")
         self.step(s, orca, "Escape", "stack, column 2, row 2")
-        self.step(s, orca, "F1", "How to play.")
-        self.step(s, orca, "Down", "The table is a grid")
+        self.step(s, orca, "F1", "The aim.")
+        self.step(s, orca, "Down", "Clear the table")
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
         # A new deal ends this game: its box, then the deal and the place

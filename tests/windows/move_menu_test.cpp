@@ -378,7 +378,7 @@ class MoveMenuTest : public QObject {
     QVERIFY(help.Memo1->isReadOnly());
     QVERIFY(help.isSizeGripEnabled());
     const QString text = help.Text();
-    for (const char* part : {"How to play", "Build piles", "Court cells", "The keyboard", "Escape", "The Move menu",
+    for (const char* part : {"The aim", "Build piles", "Court cells", "Keys", "Escape", "The Move menu",
                              "Undo", "Hint", "Winnable Deals Only"})
       QVERIFY2(text.contains(QString::fromLatin1(part)), part);
     QCOMPARE(help.Button1->text(), QStringLiteral("&Close"));
