@@ -187,6 +187,39 @@ class HeardByOrca(unittest.TestCase):
             finally:
                 orca.stop()
 
+    def test_a_lost_game_is_heard_once_and_undo_to_winnable_answers(self):
+        """A game that cannot be won (seed 79's deal, one card turned), kept
+        by a close and resumed with Show Whether Winnable on as it is by
+        default: the message is heard once, after the resume's words, not
+        again at a step made after it; Undo to Winnable says that no earlier
+        table can be won."""
+        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        with Session(binary_from_args(), env=env, verdict=True) as s:
+            script = os.path.join(s.folder, "keep.trace")
+            with open(script, "w") as f:
+                f.write("deal\nseed 79\ncancel\ndeal\nclick 204 120\nclose-keep\n")
+            trace_env = dict(s.env(), QT_QPA_PLATFORM="offscreen")
+            subprocess.run([os.environ["CORVALE_TRACE"], script], cwd=s.folder, env=trace_env, check=True,
+                           stdout=subprocess.DEVNULL)
+            os.remove(script)
+            s.spawn([BUS_LAUNCHER, "--launch-immediately"])
+            orca = Orca(s)
+            try:
+                window, _ = s.start_table()
+                self.window = window
+                heard = orca.wait_for("Your last game, resumed.", "This game can no longer be won")
+                self.assertLess(heard.index("resumed"), heard.index("can no longer be won"))
+                # A step from the lost table: known lost, not heard again.
+                self.step(s, orca, "Right", "stack, column 2, row 2")
+                self.step(s, orca, "Return", "Picked up")
+                self.step(s, orca, "Left", "empty, build pile, column 1, row 2")
+                self.step(s, orca, "Return", "on build pile, column 1, row 2.")
+                orca.quiet(1.0)
+                self.assertNotIn("can no longer be won", orca.heard())
+                self.step(s, orca, "ctrl+shift+h", "No earlier table of this game can be won")
+            finally:
+                orca.stop()
+
     def press(self, s, key):
         """A key, its press and release apart: Qt 6.4's bridge lets Orca
         look at every key event first and gives it 100 ms to answer, and
