@@ -162,19 +162,23 @@ void ScoreFile::Adopt(TScores& table, const PendingEntry& entry) {
   pending_.push_back(entry);
 }
 
+bool MaySave(const SaveLock& lock, const std::string& what) {
+  switch (lock.Result()) {
+    case SaveLock::State::Held:
+    case SaveLock::State::NoLocking: return true;
+    case SaveLock::State::NotHad: return false;
+    case SaveLock::State::Unusable: break;
+  }
+  throw SaveError(what + " cannot be saved: neither this folder nor its lock file " + kLockFileName +
+                  " can be locked");
+}
+
 bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
   // Two copies saving at once must not both read the old table, nor may
   // one rename over what the other stored: the lock is held until after
   // the rename, and nobody renames without it.
   const SaveLock lock(kLockFileName, control.wait);
-  switch (lock.Result()) {
-    case SaveLock::State::Held:
-    case SaveLock::State::NoLocking: break;
-    case SaveLock::State::NotHad: return false;
-    case SaveLock::State::Unusable:
-      throw SaveError(std::string("The high scores cannot be saved: neither this folder nor its lock file ") +
-                      kLockFileName + " can be locked");
-  }
+  if (!MaySave(lock, "The high scores")) return false;
   for (int round = 0; round < kSaveRounds; ++round) {
     const StoredTable stored = ReadStored();
     if (stored.Unreadable()) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
@@ -154,6 +155,11 @@ class SaveError : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Whether a save may go on under `lock`: held, or a file system without
+// locking; false when another copy holds it. A lock neither the folder nor
+// the lock file can take raises the SaveError "<what> cannot be saved: ...".
+bool MaySave(const SaveLock& lock, const std::string& what);
 
 // Removes the temporary files that saves of the data files (the two of
 // the game, the waiting files) killed before their rename left in the

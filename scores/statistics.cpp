@@ -102,14 +102,7 @@ std::vector<GameEnd> StatisticsFile::Read() {
 
 bool StatisticsFile::SaveMerged(std::vector<GameEnd>& record, const SaveControl& control) {
   const SaveLock lock(kLockFileName, control.wait);
-  switch (lock.Result()) {
-    case SaveLock::State::Held:
-    case SaveLock::State::NoLocking: break;
-    case SaveLock::State::NotHad: return false;
-    case SaveLock::State::Unusable:
-      throw SaveError(std::string("The statistics cannot be saved: neither this folder nor its lock file ") +
-                      kLockFileName + " can be locked");
-  }
+  if (!MaySave(lock, "The statistics")) return false;
   std::vector<GameEnd> stored;
   std::optional<std::string> aside;
   if (const std::optional<std::string> bytes = ReadFile()) {
