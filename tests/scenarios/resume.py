@@ -25,6 +25,8 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from undo_play import play  # noqa: E402
 
+from checks import run_checks
+
 # What a player sees of the game (the hand is dropped at the close: its
 # stale fields, never shown, are not kept).
 TABLE = ("score ", "panel ", "reserve ", "pile ")
@@ -130,16 +132,8 @@ def test_a_damaged_game_is_told_once_and_put_aside(binary):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    failed = False
-    for test in (test_a_game_comes_back_as_it_was, test_two_kept_games_go_one_to_each_start,
-                 test_a_damaged_game_is_told_once_and_put_aside):
-        problems = test(binary)
-        print("%s: %s" % (test.__name__, "ok" if not problems else "FAILED"))
-        for p in problems:
-            print("  " + p)
-        failed = failed or bool(problems)
-    return 1 if failed else 0
+    return run_checks((test_a_game_comes_back_as_it_was, test_two_kept_games_go_one_to_each_start,
+                      test_a_damaged_game_is_told_once_and_put_aside), os.path.abspath(sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@ import sys
 import tempfile
 import threading
 
+from checks import run_checks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -102,15 +104,7 @@ def test_two_copies_at_once(binary):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    failed = False
-    for test in (test_a_series_of_games, test_two_copies_at_once):
-        problems = test(binary)
-        print("%s: %s" % (test.__name__, "ok" if not problems else "FAILED"))
-        for p in problems:
-            print("  " + p)
-        failed = failed or bool(problems)
-    return 1 if failed else 0
+    return run_checks((test_a_series_of_games, test_two_copies_at_once), os.path.abspath(sys.argv[1]))
 
 
 if __name__ == "__main__":
