@@ -60,10 +60,12 @@ inline bool SameReserve(const TableState& a, const TableState& b) {
   return true;
 }
 
+// The same cards in the same places, whatever the score: what the solver's
+// verdict depends on.
+inline bool SameCards(const TableState& a, const TableState& b) { return a.Arena == b.Arena && SameReserve(a, b); }
+
 // The places, the reserve and the score as a player sees them.
-inline bool SameTable(const TableState& a, const TableState& b) {
-  return a.Score == b.Score && a.Arena == b.Arena && SameReserve(a, b);
-}
+inline bool SameTable(const TableState& a, const TableState& b) { return a.Score == b.Score && SameCards(a, b); }
 
 // The fixed kind of each grid position.
 enum class PlaceKind { NoPlace, CourtCell, BuildPile, StackPile, Reserve };

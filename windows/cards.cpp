@@ -43,10 +43,6 @@ const QString kLostText = QStringLiteral("This game can no longer be won");
 // long game's Undo to Winnable, small beside the solver's own table.
 constexpr std::size_t kKnownTables = 512;
 
-// The same cards in the same places: the solver's question does not depend
-// on the score.
-bool SameCards(const TableState& a, const TableState& b) { return a.Arena == b.Arena && SameReserve(a, b); }
-
 // A digest of the cards in their places, so that a table is looked up among
 // the verdicts known without comparing it with each.
 std::uint64_t CardsDigest(const TableState& t) {

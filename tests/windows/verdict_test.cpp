@@ -28,8 +28,6 @@ void Make(OrderedGame& g, const Play& play) {
   if (play.to) g.Click(At(*play.to));
 }
 
-bool SameCards(const TableState& a, const TableState& b) { return a.Arena == b.Arena && SameReserve(a, b); }
-
 // Until the worker has nothing left to do for the window.
 void Settle(TForm1& form) {
   while (form.Searches().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
