@@ -278,6 +278,23 @@ class MoveMenuTest : public QObject {
     QTRY_COMPARE(said, QStringList{hint->text});
     QCOMPARE(g.f.client().accessibleDescription(), description);
     QCOMPARE(countHints(), 2);
+    // The card to move and its target are marked apart: a whole frame round
+    // the card, only the corners of one round the target.
+    {
+      const std::vector<ClientArea::Mark>& marks = g.f.client().Marks();
+      const auto of = [&](ClientArea::Mark::Style style) {
+        return *std::find_if(marks.begin(), marks.end(), [&](const ClientArea::Mark& m) { return m.style == style; });
+      };
+      const ClientArea::Mark card = of(ClientArea::Mark::Style::HintCard);
+      const ClientArea::Mark target = of(ClientArea::Mark::Style::HintTarget);
+      const QImage shown = g.f.client().Shown();
+      const auto topMiddle = [&](const ClientArea::Mark& m) { return shown.pixel((m.around.left + m.around.right) / 2, m.around.top - 4); };
+      const auto topCorner = [&](const ClientArea::Mark& m) { return shown.pixel(m.around.left - 4, m.around.top - 4); };
+      QCOMPARE(topMiddle(card), 0xFFFF00FFu);
+      QCOMPARE(topCorner(card), 0xFFFF00FFu);
+      QCOMPARE(topCorner(target), 0xFFFF00FFu);
+      QVERIFY(topMiddle(target) != 0xFFFF00FFu);
+    }
     // The next click: the source's mark goes, the target's stays while the
     // hand is held; the put-down takes it away too.
     g.Click(OrderedGame::Grid(2, 2));
@@ -388,6 +405,36 @@ class MoveMenuTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     help.Button1->click();
     QVERIFY(!help.isVisible());
+  }
+
+  // A hint shown for the winning move: its marks are gone when the game's
+  // end is reported, not left on the cleared table.
+  void noHintMarkOutlastsAWonGame() {
+    OrderedGame w(Deck1());
+    const SolveResult r = Solve(w.table());
+    QVERIFY(r.winnable);
+    const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? OrderedGame::Reserve(p.row) : OrderedGame::Grid(p.col, p.row); };
+    const auto turnAndMove = [&](const SolverMove& m) {
+      if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
+          !w.table().At(m.from.col, m.from.row).FaceUp)
+        w.Click(at(m.from));
+      w.Move(at(m.from), at(m.to));
+    };
+    for (std::size_t i = 0; i + 1 < r.line.size(); ++i) turnAndMove(r.line[i]);
+    w.f.form().Hint1->trigger();
+    WaitForHint(w.f);
+    QVERIFY(w.f.form().ShownHint().has_value());
+    w.Click(at(r.line.back().from));  // picked up: the target's mark stays
+    QVERIFY(!w.f.client().Marks().empty());
+    std::optional<std::size_t> marksAtTheEnd;
+    w.f.dialogs.Log = [&](const std::string& line) {
+      w.f.dialogs.Lines.push_back(line);
+      if (!marksAtTheEnd) marksAtTheEnd = w.f.client().Marks().size();
+    };
+    w.f.dialogs.QueueInput(std::nullopt);
+    w.Click(at(r.line.back().to));
+    QVERIFY(w.f.dialogs.Lines.front().rfind("message \"Good job!", 0) == 0);
+    QCOMPARE(marksAtTheEnd, std::optional<std::size_t>(0));
   }
 
  private:
