@@ -5,11 +5,6 @@
 #include "game/table.h"
 
 namespace corvale {
-namespace {
-
-constexpr bool IsNoPlace(int col, int row) { return row == 1 && (col == 2 || col == 3); }
-
-}  // namespace
 
 bool KeyboardCursor::Visits(int col, int row, int reserveCount) {
   if (col == kReserveColumn) return row >= 1 && row <= reserveCount;

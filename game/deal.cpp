@@ -36,14 +36,12 @@ void NewArena(TArena& Arena) {
   for (int col = 1; col <= 4; ++col) {
     for (int row = 1; row <= 4; ++row) {
       TPile& pile = Arena[col][row];
-      pile.Outline = true;
+      pile.Outline = !IsNoPlace(col, row);  // nothing is ever drawn on a no place
       pile.Empty = true;
       pile.FaceUp = true;
       pile.IsStack = col == 2 || col == 3;
     }
   }
-  Arena[2][1].Outline = false;
-  Arena[3][1].Outline = false;
 }
 
 void DealTable(TableState& table, RandomSource& random) {

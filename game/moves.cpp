@@ -23,6 +23,12 @@ void AddScore(std::int32_t& score, std::int32_t points) {
   score = static_cast<std::int32_t>(sum < lo ? lo : sum > hi ? hi : sum);
 }
 
+bool TurnsUp(const TableState& table, int col, int row) {
+  if (!IsMiddleColumn(col) || row < 2 || row > 4) return false;
+  const TPile& pile = table.At(col, row);
+  return !pile.Empty && !pile.FaceUp;
+}
+
 void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window) {
   if (col == kReserveColumn) {
     hand.HandBase = hand.HandTop = table.Deck[row];
@@ -33,8 +39,7 @@ void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window
   }
   TPile& pile = table.At(col, row);
   if (pile.Empty) return;
-  if (IsMiddleColumn(col) && !pile.FaceUp) {
-    // A face-down top card is turned instead of picked up.
+  if (TurnsUp(table, col, row)) {
     pile.FaceUp = true;
     AddScore(table.Score, 5);
     window.UpdatePile(col, row);
@@ -56,8 +61,7 @@ bool PicksUp(const TableState& table, const THand& hand, int col, int row) {
   const PlaceKind kind = KindOf(col, row);
   if (kind == PlaceKind::Reserve) return row <= table.ReserveCount;
   if (kind == PlaceKind::NoPlace) return false;
-  const TPile& pile = table.At(col, row);
-  return !pile.Empty && !(IsMiddleColumn(col) && !pile.FaceUp);
+  return !table.At(col, row).Empty && !TurnsUp(table, col, row);
 }
 
 bool Accepts(PlaceKind kind, const TPile& pile, const THand& hand) {
@@ -146,8 +150,7 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
     if (hand.Dragging) out = Outcome{Outcome::Kind::Dropped, hand.HandBase, hand.HandTop, source, at};
     hand.Dragging = false;
   } else if (!hand.Dragging) {
-    const bool faceDown = col != kReserveColumn && IsMiddleColumn(col) && !table.At(col, row).Empty &&
-                          !table.At(col, row).FaceUp;
+    const bool faceDown = TurnsUp(table, col, row);
     PickUp(table, hand, col, row, window);
     if (hand.Dragging) {
       out = Outcome{Outcome::Kind::PickedUp, hand.HandBase, hand.HandTop, at, {}};

@@ -65,6 +65,11 @@ void AddScore(std::int32_t& score, std::int32_t points);
 // (learnt before the win test: a won game's next deal is not in it).
 Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
 
+// True when a click on the grid place, with no hand held, turns its top
+// card up instead of picking it up: a stack in column 2 or 3 whose top card
+// lies face down (also before the first deal, when nothing is a stack yet).
+bool TurnsUp(const TableState& table, int col, int row);
+
 // True when a click on the place would pick a hand up: no hand is held,
 // and the place is a reserve card or a grid place holding cards whose top
 // card is not a face-down stack card (that one a click turns instead).

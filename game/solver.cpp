@@ -116,9 +116,9 @@ constexpr int kBuildPiles = 6;
 constexpr int kCourtCells = 2;
 constexpr std::uint16_t kAllRanks = 0x1FFF;
 
-constexpr SolverPlace kStackPlace[kStacks] = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 3}, {3, 4}};
-constexpr SolverPlace kBuildPlace[kBuildPiles] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}, {4, 3}, {4, 4}};
-constexpr SolverPlace kCourtPlace[kCourtCells] = {{1, 1}, {4, 1}};
+constexpr Place kStackPlace[kStacks] = {{2, 2}, {2, 3}, {2, 4}, {3, 2}, {3, 3}, {3, 4}};
+constexpr Place kBuildPlace[kBuildPiles] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}, {4, 3}, {4, 4}};
+constexpr Place kCourtPlace[kCourtCells] = {{1, 1}, {4, 1}};
 
 constexpr std::uint16_t Bit(int rank) { return static_cast<std::uint16_t>(1u << (rank - 1)); }
 constexpr bool Has(std::uint16_t mask, int rank) { return (mask >> (rank - 1)) & 1u; }
@@ -608,52 +608,52 @@ namespace {
 
 // Where the card a move picks up lies, among the places of the kind the
 // move takes it from.
-SolverPlace WhereIs(const TableState& table, TCard card, From from) {
+Place WhereIs(const TableState& table, TCard card, From from) {
   switch (from) {
     case From::Reserve:
       for (int i = 1; i <= table.ReserveCount; ++i)
-        if (table.Deck[i] == card) return SolverPlace{kReserveColumn, static_cast<std::int16_t>(i)};
+        if (table.Deck[i] == card) return Place{kReserveColumn, static_cast<std::int16_t>(i)};
       break;
     case From::Stack:
     case From::Placed:
-      for (const SolverPlace& p : kStackPlace) {
-        const TPile& pile = table.At(p.col, p.row);
+      for (const Place& p : kStackPlace) {
+        const TPile& pile = table.At(p.Col, p.Row);
         if (!pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6 && pile.Cards[pile.TopIndex] == card) return p;
       }
       break;
     case From::Build:
-      for (const SolverPlace& p : kBuildPlace)
-        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+      for (const Place& p : kBuildPlace)
+        if (!table.At(p.Col, p.Row).Empty && table.At(p.Col, p.Row).Base == card) return p;
       break;
     case From::Court:
-      for (const SolverPlace& p : kCourtPlace)
-        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Base == card) return p;
+      for (const Place& p : kCourtPlace)
+        if (!table.At(p.Col, p.Row).Empty && table.At(p.Col, p.Row).Base == card) return p;
       break;
     case From::None: break;
   }
   return {};
 }
 
-SolverPlace TargetOf(const TableState& table, const Move& m) {
+Place TargetOf(const TableState& table, const Move& m) {
   switch (m.to) {
     case To::EmptyBuild:
-      for (const SolverPlace& p : kBuildPlace)
-        if (table.At(p.col, p.row).Empty) return p;
+      for (const Place& p : kBuildPlace)
+        if (table.At(p.Col, p.Row).Empty) return p;
       break;
     case To::EmptyCourt:
-      for (const SolverPlace& p : kCourtPlace)
-        if (table.At(p.col, p.row).Empty) return p;
+      for (const Place& p : kCourtPlace)
+        if (table.At(p.Col, p.Row).Empty) return p;
       break;
     case To::EmptyStack:
-      for (const SolverPlace& p : kStackPlace)
-        if (table.At(p.col, p.row).Empty) return p;
+      for (const Place& p : kStackPlace)
+        if (table.At(p.Col, p.Row).Empty) return p;
       break;
     case To::Onto: {
       const TCard below{m.suit, static_cast<std::int8_t>(m.rank - 1)};
-      for (const SolverPlace& p : kBuildPlace)
-        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Top == below) return p;
-      for (const SolverPlace& p : kCourtPlace)
-        if (!table.At(p.col, p.row).Empty && table.At(p.col, p.row).Top == below) return p;
+      for (const Place& p : kBuildPlace)
+        if (!table.At(p.Col, p.Row).Empty && table.At(p.Col, p.Row).Top == below) return p;
+      for (const Place& p : kCourtPlace)
+        if (!table.At(p.Col, p.Row).Empty && table.At(p.Col, p.Row).Top == below) return p;
       break;
     }
   }
@@ -670,15 +670,15 @@ struct Referee final : GameWindow {
 // One put-down by the game's rules: turned first where the source is a
 // face-down stack top. False when it was refused.
 bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
-              const std::function<void(SolverPlace)>& click) {
+              const std::function<void(Place)>& click) {
   THand hand;
-  const auto clickOn = [&](SolverPlace p) {
-    const Outcome out = Click(table, hand, p.col, p.row, referee);
+  const auto clickOn = [&](Place p) {
+    const Outcome out = Click(table, hand, p.Col, p.Row, referee);
     if (click) click(p);
     return out;
   };
-  if (m.from.col != kReserveColumn) {
-    const TPile& source = table.At(m.from.col, m.from.row);
+  if (m.from.Col != kReserveColumn) {
+    const TPile& source = table.At(m.from.Col, m.from.Row);
     if (source.IsStack && !source.FaceUp) clickOn(m.from);
   }
   clickOn(m.from);
@@ -719,7 +719,7 @@ SolveResult Solver::Solve(const TableState& table, const SolverOptions& options,
     present[static_cast<std::size_t>(CardIndex(c.Suit, c.Rank))] = true;
   }
   for (int k = 0; k < kStacks; ++k) {
-    const TPile& pile = table.At(kStackPlace[k].col, kStackPlace[k].row);
+    const TPile& pile = table.At(kStackPlace[k].Col, kStackPlace[k].Row);
     const bool holds = !pile.Empty && pile.TopIndex >= 1 && pile.TopIndex <= 6;
     start.depth[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(holds ? pile.TopIndex - 1 : 6);
     for (int d = 0; d < 6; ++d) {
@@ -740,8 +740,8 @@ SolveResult Solver::Solve(const TableState& table, const SolverOptions& options,
     if (court) start.court[static_cast<std::size_t>(si)] |= Bit(pile.Base.Rank);
     for (int r = pile.Base.Rank; r <= pile.Top.Rank; ++r) present[static_cast<std::size_t>(CardIndex(pile.Base.Suit, r))] = true;
   };
-  for (const SolverPlace& p : kBuildPlace) addRun(table.At(p.col, p.row), false);
-  for (const SolverPlace& p : kCourtPlace) addRun(table.At(p.col, p.row), true);
+  for (const Place& p : kBuildPlace) addRun(table.At(p.Col, p.Row), false);
+  for (const Place& p : kCourtPlace) addRun(table.At(p.Col, p.Row), true);
   // A suit none of whose cards is on the table was completed; one that
   // lacks only some (a table made for a test) can never be.
   s.wholeDeck = true;
@@ -783,7 +783,7 @@ SolveResult Solve(const TableState& table, const SolverOptions& options, const S
   return Solver().Solve(table, options, limits);
 }
 
-bool PlayLine(TableState& table, const std::vector<SolverMove>& line, const std::function<void(SolverPlace)>& click) {
+bool PlayLine(TableState& table, const std::vector<SolverMove>& line, const std::function<void(Place)>& click) {
   Referee referee;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (!PlayMove(table, referee, line[i], click)) return false;

@@ -52,23 +52,22 @@ struct SolveLimits {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-// A place as the move rules name it: Col 1 to 4 and Row 1 to 4 for the
-// grid, Col 5 and the card's position at that moment for the reserve.
-struct SolverPlace {
-  std::int16_t col = 0;
-  std::int16_t row = 0;
-  friend bool operator==(const SolverPlace&, const SolverPlace&) = default;
-};
-
 // One put-down of a winning line: the hand picked up at `from` goes to `to`.
 // (A stack's face-down top card is turned by a click first; turns are not
 // moves of the line.) A move to an empty place names the first such place
 // in column, then row order.
+// Places are named as a click names them (game/table.h): a reserve card by
+// its position at that moment.
 struct SolverMove {
-  SolverPlace from;
-  SolverPlace to;
+  Place from;
+  Place to;
   friend bool operator==(const SolverMove&, const SolverMove&) = default;
 };
+
+// The states a new deal's search may take under Winnable Deals Only before
+// the deal is dealt again: a winnable deal whose line lies further is
+// skipped (the survey of 200 000 deals finds 73 of 188 686, 0.04 %).
+inline constexpr std::uint64_t kWinnableDealBudget = 50000;
 
 struct SolveResult {
   bool winnable = false;
@@ -112,6 +111,6 @@ SolveResult Solve(const TableState& table, const SolverOptions& options = {}, co
 // the first that was refused, or when the line ends without the win. A
 // prefix of a line leaves `table` where it stops (and returns false).
 bool PlayLine(TableState& table, const std::vector<SolverMove>& line,
-              const std::function<void(SolverPlace)>& click = {});
+              const std::function<void(Place)>& click = {});
 
 }  // namespace corvale

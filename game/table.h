@@ -70,11 +70,15 @@ inline bool SameTable(const TableState& a, const TableState& b) { return a.Score
 // The fixed kind of each grid position.
 enum class PlaceKind { NoPlace, CourtCell, BuildPile, StackPile, Reserve };
 
+// The two grid positions between the court cells that are no places:
+// nothing lies or is drawn there, and a click there is refused.
+constexpr bool IsNoPlace(int col, int row) { return row == 1 && (col == 2 || col == 3); }
+
 constexpr PlaceKind KindOf(int col, int row) {
   if (col == kReserveColumn) return PlaceKind::Reserve;
-  if (col < 1 || col > 4 || row < 1 || row > 4) return PlaceKind::NoPlace;
+  if (col < 1 || col > 4 || row < 1 || row > 4 || IsNoPlace(col, row)) return PlaceKind::NoPlace;
   const bool outer = col == 1 || col == 4;
-  if (row == 1) return outer ? PlaceKind::CourtCell : PlaceKind::NoPlace;
+  if (row == 1) return PlaceKind::CourtCell;
   return outer ? PlaceKind::BuildPile : PlaceKind::StackPile;
 }
 

@@ -154,11 +154,16 @@ PendingEntry ScoreFile::Record(TScores& table, const ShortString& name, std::int
   return entry;
 }
 
+bool MergeEntry(TScores& table, const PendingEntry& entry) {
+  if (FindIdentity(table, entry.identity) || !Qualifies(table, entry.score)) return false;
+  InsertHighScore(table, entry.name, entry.score, entry.identity);
+  return true;
+}
+
 void ScoreFile::Adopt(TScores& table, const PendingEntry& entry) {
   for (const PendingEntry& p : pending_)
     if (p.identity == entry.identity && entry.identity != 0) return;
-  if (!FindIdentity(table, entry.identity) && Qualifies(table, entry.score))
-    InsertHighScore(table, entry.name, entry.score, entry.identity);
+  MergeEntry(table, entry);
   pending_.push_back(entry);
 }
 
@@ -187,17 +192,12 @@ bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
       if (known) return false;
       throw *stored.failure;
     }
-    // In the order they were recorded, as if each had come at the end of
-    // the other copy's games: one that no longer qualifies is dropped, and
-    // one that the table holds already (merged by an earlier save whose end
-    // was not seen) is not merged again. Without a stored file the table
-    // in memory, which holds every pending entry, is written as it is.
+    // Without a stored file the table in memory, which holds every
+    // pending entry, is written as it is.
     TScores merged = table;
     if (stored.exists) {
       merged = stored.entries;
-      for (const PendingEntry& p : pending_)
-        if (!FindIdentity(merged, p.identity) && Qualifies(merged, p.score))
-          InsertHighScore(merged, p.name, p.score, p.identity);
+      for (const PendingEntry& p : pending_) MergeEntry(merged, p);
     }
     AtomicRecordWriter file(kScoresFileName);
     WriteScores(file, merged);

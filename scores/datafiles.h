@@ -58,6 +58,14 @@ struct PendingEntry {
   friend bool operator==(const PendingEntry&, const PendingEntry&) = default;
 };
 
+// The one rule by which an entry that waits joins a table (a save's merge
+// into the stored table, a copy's own table after a save's report): in the
+// order the entries were recorded, as if each had come at the end of the
+// other copy's games, an entry the table holds already by its identity
+// (merged by a save whose end was not seen) is not merged again, and one
+// that no longer qualifies is left out. True when it was inserted.
+bool MergeEntry(TScores& table, const PendingEntry& entry);
+
 // How a save of the table goes: how it waits for the save lock (without a
 // limit, until it is had or cancelled).
 struct SaveControl {

@@ -39,6 +39,13 @@ std::optional<std::string> ReadFile() {
 
 }  // namespace
 
+bool MergeEnd(std::vector<GameEnd>& record, const GameEnd& end) {
+  if (std::any_of(record.begin(), record.end(), [&](const GameEnd& e) { return e.identity == end.identity; }))
+    return false;
+  record.push_back(end);
+  return true;
+}
+
 Statistics Summarize(const std::vector<GameEnd>& record) {
   Statistics s;
   auto from = record.begin();
@@ -85,10 +92,7 @@ std::optional<std::vector<GameEnd>> DecodeStatistics(const std::string& bytes) {
   return record;
 }
 
-void StatisticsFile::Add(const GameEnd& end) {
-  if (std::none_of(pending_.begin(), pending_.end(), [&](const GameEnd& p) { return p.identity == end.identity; }))
-    pending_.push_back(end);
-}
+void StatisticsFile::Add(const GameEnd& end) { MergeEnd(pending_, end); }
 
 std::vector<GameEnd> StatisticsFile::Read() {
   try {
@@ -116,9 +120,7 @@ bool StatisticsFile::SaveMerged(std::vector<GameEnd>& record, const SaveControl&
     }
   }
   std::vector<GameEnd> merged = stored;
-  for (const GameEnd& end : pending_)
-    if (std::none_of(merged.begin(), merged.end(), [&](const GameEnd& e) { return e.identity == end.identity; }))
-      merged.push_back(end);
+  for (const GameEnd& end : pending_) MergeEnd(merged, end);
   if (merged.size() != stored.size() || aside) {
     const std::string bytes = EncodeStatistics(merged);
     AtomicRecordWriter file(kStatisticsFileName);

@@ -34,6 +34,11 @@ struct Statistics {
   friend bool operator==(const Statistics&, const Statistics&) = default;
 };
 
+// The one rule by which an end joins a record (a save's merge into the
+// file, a copy's own record after a save's report): after what the record
+// holds, unless it holds that end already by its identity. True when added.
+bool MergeEnd(std::vector<GameEnd>& record, const GameEnd& end);
+
 // The figures of the ends after the last reset.
 Statistics Summarize(const std::vector<GameEnd>& record);
 

@@ -110,10 +110,10 @@ int SolveRange(std::uint32_t first, std::uint32_t last, unsigned threads) {
 
 // Points well inside each place, as corvale-trace's client area (640
 // pixels wide) lays them out.
-std::string ClickOn(const SolverPlace& p) {
+std::string ClickOn(const Place& p) {
   constexpr int kWidth = 640;
-  const Point at = p.col == kReserveColumn ? ReservePosition(kWidth, p.row) : BasePosition(kWidth, p.col, p.row);
-  const int x = at.x + 25, y = at.y + (p.col == kReserveColumn ? kReserveStep / 2 : 30);
+  const Point at = p.Col == kReserveColumn ? ReservePosition(kWidth, p.Row) : BasePosition(kWidth, p.Col, p.Row);
+  const int x = at.x + 25, y = at.y + (p.Col == kReserveColumn ? kReserveStep / 2 : 30);
   return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
@@ -132,7 +132,7 @@ int Script(const std::vector<std::uint32_t>& seeds) {
     // Played by the game's own rules as it is written: a refusal is the
     // solver and the rules disagreeing.
     TableState played = table;
-    if (!PlayLine(played, o.result.line, [&](SolverPlace p) { clicks += ClickOn(p); })) {
+    if (!PlayLine(played, o.result.line, [&](Place p) { clicks += ClickOn(p); })) {
       std::cerr << "corvale-solve: the winning line of seed " << seed << " is refused by the game's rules\n";
       return kExitDisagreement;
     }

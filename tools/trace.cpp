@@ -140,6 +140,10 @@ class Driver {
     form.show();
     Settle();
     Resize(640, 480);
+    // The writer's start-up work (taking over what copies that ended left
+    // waiting, reading the statistics) is settled before the first command,
+    // as every command's is after it.
+    WaitForSaves();
   }
 
   // Runs one command; false once the main window has closed.
@@ -241,7 +245,7 @@ class Driver {
   // done (or wait for another copy's lock, and said so) before the next
   // command, so that what a script prints is the same at every run.
   void WaitForSaves() {
-    DataWriter& saves = program_->Form1.Saves();
+    DataWriter& saves = program_->Form1.Writer();
     while (!saves.WaitSettled(std::chrono::milliseconds(20))) Settle();
     Settle();
   }

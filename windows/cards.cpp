@@ -37,30 +37,6 @@
 namespace corvale {
 namespace {
 
-const QString kDealToBegin = QStringLiteral("Deal to begin.");
-const QString kLostText = QStringLiteral("This game can no longer be won");
-// The verdicts remembered (each a table and perhaps its line): enough for a
-// long game's Undo to Winnable, small beside the solver's own table.
-constexpr std::size_t kKnownTables = 512;
-
-// A digest of the cards in their places, so that a table is looked up among
-// the verdicts known without comparing it with each.
-std::uint64_t CardsDigest(const TableState& t) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto mix = [&h](int v) { h = (h ^ static_cast<std::uint8_t>(v)) * 1099511628211ull; };
-  const auto card = [&mix](TCard c) { mix(c.Suit), mix(c.Rank); };
-  for (int col = 1; col <= 4; ++col)
-    for (int row = 1; row <= 4; ++row) {
-      const TPile& p = t.At(col, row);
-      card(p.Top), card(p.Base);
-      mix(p.IsStack | p.FaceUp << 1 | p.Empty << 2 | p.Outline << 3);
-      mix(p.TopIndex);
-      for (int i = 1; i <= 6; ++i) card(p.Cards[i]);
-    }
-  mix(t.ReserveCount);
-  for (int i = 1; i <= t.ReserveCount; ++i) card(t.Deck[i]);
-  return h;
-}
 const QString kTableDescription = QStringLiteral(
     "Click a face-down stack to turn its top card, click a card to pick it up and click a place to put it down. "
     "Or use the arrow keys to go from place to place and Return to click the place; Escape drops a card.");
@@ -70,7 +46,6 @@ QString ReplaceUnreadableQuestion(bool sinceStartUp) {
                         "Replace them?")
       .arg(sinceStartUp ? QStringLiteral("when the game started") : QStringLiteral("at the last save"));
 }
-constexpr int kPanelHeight = 21;
 // How long a close waits for its save before it shows why.
 constexpr std::chrono::milliseconds kCloseGrace{700};
 const QString kSaveWaitingText = QStringLiteral(
@@ -99,8 +74,11 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   client_->Canvas().Brush.Color = clGreen;  // the form's colour
   setCentralWidget(client_);
   BuildMenu();
-  BuildStatusLine();
-  client_->SetCoveredBelow(kPanelHeight);
+  statusLine_ = std::make_unique<StatusLine>(this);
+  Panel1 = statusLine_->Panel();
+  Label1 = statusLine_->BestLabel();
+  Label2 = statusLine_->MessageLabel();
+  client_->SetCoveredBelow(StatusLine::kHeight);
   pictures_.LoadBuiltIn();
 
   resize(kRestoredWidth, kRestoredHeight);
@@ -112,7 +90,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   client_->setFocus();
   // What the places are called before anything happened: told as changes
   // from here on.
-  for (int i = 0; i < PlaceCount(); ++i) spoken_.push_back(PlaceName(i));
+  spoken_.Reset(game_.Table(), game_.Hand(), game_.Dealt(), FocusedPlace());
   client_->SetAccessibleModel(this);
 }
 
@@ -189,43 +167,6 @@ void TForm1::BuildMenu() {
     });
 }
 
-void TForm1::BuildStatusLine() {
-  // A child of the window, not of the table, lying over the table's bottom
-  // edge: so that a screen reader finds it beside the table's places.
-  Panel1 = new TPanel(this);
-  QPalette palette = Panel1->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  Panel1->setPalette(palette);
-  Panel1->SetAlignment(Qt::AlignRight);
-  Panel1->SetCaption(QStringLiteral("Score: 0"));
-
-  Panel1->SetAccessibleRole(QAccessible::StatusBar);
-  announcer_ = new Announcer(Panel1);
-
-  Label1 = new QLabel(Panel1);
-  Label1->setAutoFillBackground(true);
-  Label1->setPalette(palette);
-  Label1->move(2, 2);
-  Label1->setText(kDealToBegin);
-  // A bare number says nothing when it is heard alone: the name says what
-  // it is (the visible text stays the number).
-  Label1->setAccessibleName(QStringLiteral("Best score: none"));
-  Label1->adjustSize();
-
-  Label2 = new QLabel(Panel1);
-  Label2->setPalette(palette);
-  Label2->setTextFormat(Qt::PlainText);
-}
-
-void TForm1::SetBest(std::int32_t best) {
-  best_ = best;
-  Label1->setText(QStringLiteral("Best: ") + QString::number(best));
-  Label1->setAccessibleName(QStringLiteral("Best score: ") + QString::number(best));
-  Label1->adjustSize();
-  LayOutStatusLine();
-}
-
 void TForm1::SetClientSize(int width, int height) {
   const int menu = isVisible() ? this->height() - client_->height() : menuBar()->sizeHint().height();
   resize(width, height + menu);
@@ -236,85 +177,16 @@ std::optional<Point> TForm1::DragCentre() const {
   return Point{game_.Hand().LastX, game_.Hand().LastY};
 }
 
-void TForm1::ShowScore(std::int32_t score) {
-  Panel1->SetCaption(QStringLiteral("Score: ") + QString::number(score));
-  LayOutStatusLine();
-}
-
 void TForm1::WriterReported(const DataWriter::Report& report) {
-  using Kind = DataWriter::Report::Kind;
-  switch (report.kind) {
-    case Kind::Saved:
-      // The merged table, with this copy's entries that still wait, and
-      // those recorded after the job it answers (a report of an earlier
-      // job may come after a score entered the table).
-      scores_ = report.table;
-      for (const PendingEntry& p : report.pending)
-        if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
-          InsertHighScore(scores_, p.name, p.score, p.identity);
-      std::erase_if(recorded_, [&](const auto& r) { return r.first <= report.job; });
-      for (const auto& [job, p] : recorded_)
-        if (!FindIdentity(scores_, p.identity) && Qualifies(scores_, p.score))
-          InsertHighScore(scores_, p.name, p.score, p.identity);
-      if (Form2 && Form2->isVisible()) Form2->FormShow();
-      {
-        // What the writer had when it saved, and what this copy added since.
-        std::vector<GameEnd> record = report.record;
-        for (const GameEnd& end : record_)
-          if (std::none_of(record.begin(), record.end(), [&](const GameEnd& e) { return e.identity == end.identity; }))
-            record.push_back(end);
-        record_ = std::move(record);
-      }
-      if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
-      SetMessage(Message::SaveWaiting, {});
-      shownErrors_.clear();  // the causes have ended
-      break;
-    case Kind::Waiting: SetMessage(Message::SaveWaiting, kSaveWaitingText); break;
-    case Kind::Failed:
-      SetMessage(Message::SaveWaiting, {});
-      if (handledJobs_.count(report.job)) break;  // the close reports its own
-      if (shownErrors_.insert(report.message).second)
-        dialogs_.ErrorBox(QString::fromStdString(report.message) + QStringLiteral("."));
-      break;
-    case Kind::BackSaved: break;
+  const PlayerData::Reaction reaction = playerData_.Reported(report);
+  if (reaction.saved) {
+    if (Form2 && Form2->isVisible()) Form2->FormShow();
+    if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
   }
+  if (reaction.saveWaiting)
+    statusLine_->SetMessage(StatusLine::Message::SaveWaiting, *reaction.saveWaiting ? kSaveWaitingText : QString());
+  if (reaction.error) dialogs_.ErrorBox(QString::fromStdString(*reaction.error) + QStringLiteral("."));
 }
-
-void TForm1::SetMessage(Message cause, const QString& text) {
-  const QString before = messages_[cause];
-  if (text == before) return;
-  messages_[cause] = text;
-  QStringList shown;
-  for (const auto& [which, words] : messages_)
-    if (!words.isEmpty()) shown << words;
-  const QString all = shown.join(QStringLiteral("  "));
-  Label2->setAccessibleName(all);
-  Label2->setToolTip(all);
-  LayOutStatusLine();
-  // Heard once, when it comes, after the words of what made it (those of
-  // an event are said at its end).
-  if (text.isEmpty()) return;
-  if (inEvent_) {
-    messageWords_ << text;
-  } else {
-    announcer_->Say(text);
-  }
-}
-
-QString TForm1::MessageCaption() const { return Label2->accessibleName(); }
-
-void TForm1::LayOutStatusLine() {
-  // Left to right: the best score, the message (cut short with "..." when
-  // the line is narrow: all of it is its name and tooltip), the score.
-  const int left = Label1->x() + Label1->width() + 8;
-  const int right = Panel1->width() - Panel1->fontMetrics().horizontalAdvance(Panel1->Caption()) - 12;
-  const int width = std::max(0, right - left);
-  Label2->setGeometry(left, 2, width, kPanelHeight - 4);
-  Label2->setText(Label2->fontMetrics().elidedText(Label2->accessibleName(), Qt::ElideRight, width));
-}
-
-QString TForm1::ScoreCaption() const { return Panel1->Caption(); }
-QString TForm1::BestCaption() const { return Label1->text(); }
 
 // ---- start-up and shut-down ---------------------------------------------------
 
@@ -322,7 +194,8 @@ void TForm1::FormCreate() {
   random_.Randomize();
   // What saves killed before their rename left behind.
   RemoveStaleSaves();
-  SetDefaults(scores_);
+  TScores table;
+  SetDefaults(table);
   // Each data file is a step of its own: a failure with one is reported and
   // the next still runs, so a bad card back never keeps the stored scores
   // from being read (and then replaced by the defaults at close).
@@ -332,11 +205,12 @@ void TForm1::FormCreate() {
   ScoreFile scores;
   std::optional<std::string> failure;
   try {
-    scores.Load(scores_);
+    scores.Load(table);
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  writer_.Start(std::move(scores), scores_);
+  playerData_.SetScores(table);
+  writer_.Start(std::move(scores), table);
   if (failure) dialogs_.ErrorBox(QString::fromStdString(*failure) + QStringLiteral("."));
 }
 
@@ -362,7 +236,7 @@ void TForm1::LoadBackPicture(const std::string& path) {
 // Waits for the writer's job `job`: a moment, then with a window that says
 // why and lets the player quit at once. Nothing when the player quits.
 std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
-  handledJobs_.insert(job);  // its failure is the close's to report
+  playerData_.ReportsItself(job);  // its failure is the close's to report
   DataWriter::Result result = writer_.Wait(job, kCloseGrace);
   if (result.done) return result;
   const bool finished = dialogs_.ShowWaiting(kSaveWaitingText + QStringLiteral(" Quit now, and they are saved at the next start."),
@@ -381,7 +255,7 @@ void TForm1::FormClose() {
     // it would lose every score it holds, so only the player may choose
     // that. Without a yes, this session's entries wait for the next start.
     if (dialogs_.AskYesNo(ReplaceUnreadableQuestion(saved->unreadableSinceStartUp)))
-      saved = WaitForSave(writer_.ReplaceScores(scores_));
+      saved = WaitForSave(writer_.ReplaceScores(playerData_.Scores()));
   }
   if (saved && saved->error) throw SaveError(*saved->error);
   // Saved, or kept waiting for the next start (the player would not wait).
@@ -452,9 +326,8 @@ void TForm1::ClientCursorKey(Qt::Key key, bool repeat) {
 
 void TForm1::ClientResize() {
   const QPoint origin = client_->geometry().topLeft();
-  Panel1->setGeometry(origin.x(), origin.y() + client_->height() - kPanelHeight, client_->width(), kPanelHeight);
-  Panel1->raise();
-  LayOutStatusLine();
+  statusLine_->SetGeometry(QRect(origin.x(), origin.y() + client_->height() - StatusLine::kHeight, client_->width(),
+                                StatusLine::kHeight));
   dispatch_.Run([this] { FormResize(); });
   UpdateMarks();
 }
@@ -547,11 +420,6 @@ void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
 
 namespace {
 
-// The fourteen grid places in reading order.
-constexpr Place kGridOrder[] = {{1, 1}, {4, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3},
-                                {2, 3}, {3, 3}, {4, 3}, {1, 4}, {2, 4}, {3, 4}, {4, 4}};
-constexpr int kGridPlaces = static_cast<int>(std::size(kGridOrder));
-
 Rect Union(const Rect& a, const Rect& b) {
   if (a.left >= a.right || a.top >= a.bottom) return b;
   if (b.left >= b.right || b.top >= b.bottom) return a;
@@ -559,18 +427,6 @@ Rect Union(const Rect& a, const Rect& b) {
 }
 
 }  // namespace
-
-Place TForm1::PlaceAt(int index) {
-  if (index < kGridPlaces) return kGridOrder[index];
-  return Place{static_cast<std::int16_t>(kReserveColumn), static_cast<std::int16_t>(index - kGridPlaces + 1)};
-}
-
-int TForm1::IndexOf(Place place) {
-  if (place.Col == kReserveColumn) return place.Row >= 1 ? kGridPlaces + place.Row - 1 : -1;
-  for (int i = 0; i < kGridPlaces; ++i)
-    if (kGridOrder[i] == place) return i;
-  return -1;
-}
 
 Rect TForm1::MarkRect(Place place) const {
   const int width = client_->ClientWidth();
@@ -582,48 +438,49 @@ Rect TForm1::MarkRect(Place place) const {
   return Union(EmptyPlaceRect(width, place.Col, place.Row), drawing_.PlaceBounds(place.Col, place.Row));
 }
 
-int TForm1::PlaceCount() const { return kGridPlaces + game_.Table().ReserveCount; }
+int TForm1::PlaceCount() const { return SpokenTable::PlaceCount(game_.Table()); }
 
 QString TForm1::PlaceName(int index) const {
-  const Place p = PlaceAt(index);
+  const Place p = SpokenTable::PlaceAt(index);
   return QString::fromStdString(corvale::PlaceName(game_.Table(), game_.Hand(), p.Col, p.Row, game_.Dealt()));
 }
 
 QRect TForm1::PlaceRect(int index) const {
-  const Rect r = MarkRect(PlaceAt(index));
+  const Rect r = MarkRect(SpokenTable::PlaceAt(index));
   return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
 int TForm1::FocusedPlace() const {
   if (!cursor_.Shown()) return -1;
-  return IndexOf(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
+  return SpokenTable::IndexOf(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
 }
 
 int TForm1::SelectedPlace() const {
   const THand& hand = game_.Hand();
-  return hand.Dragging ? IndexOf(Place{hand.SrcCol, hand.SrcRow}) : -1;
+  return hand.Dragging ? SpokenTable::IndexOf(Place{hand.SrcCol, hand.SrcRow}) : -1;
 }
 
 void TForm1::BeforeEvent() {
   // What the last event said goes before anything of this one.
-  announcer_->Flush();
+  statusLine_->Speech().Flush();
+  statusLine_->BeginEvent();
   inEvent_ = true;
   // Every event gives up a hint or Undo to Winnable under way; the check of
   // the table in play goes on unless the event changes the table.
   GiveUpWaiting();
-  if (searches_->Running() && !(showVerdict_ && SameCards(searches_->Searching(), game_.Table())))
-    searches_->Cancel();
+  if (searches_->Running() && !verdicts_.KeepsSearch(searches_->Searching(), game_, showVerdict_)) searches_->Cancel();
   if (hint_) hint_->sourceShown = false;
 }
 
 void TForm1::AfterEvent() {
+  statusLine_->BeginEvent();
   inEvent_ = true;
   RunSearches();
   // A hint's target stays while the hand it names is held.
   if (hint_ && !hint_->sourceShown && !game_.Hand().Dragging) ClearHint();
   cursor_.Follow(game_.Table().ReserveCount);
   // Always the running score, whatever the event was.
-  ShowScore(game_.Table().Score);
+  statusLine_->ShowScore(game_.Table().Score);
   UpdateMarks();
   UpdateMoveMenu();
   Announce();
@@ -631,8 +488,7 @@ void TForm1::AfterEvent() {
   // What the event did, once, after everything screen readers hear of the
   // places it changed; then the messages it brought.
   inEvent_ = false;
-  if (!speech_.isEmpty()) announcer_->Say(std::exchange(speech_, QString()));
-  for (const QString& words : std::exchange(messageWords_, {})) announcer_->Say(words);
+  statusLine_->EndEvent(std::exchange(speech_, QString()));
 }
 
 void TForm1::UpdateMoveMenu() {
@@ -641,7 +497,7 @@ void TForm1::UpdateMoveMenu() {
   Hint1->setEnabled(game_.Dealt());
   // Nothing to go back for while the table is known to be winnable; with
   // the verdict not shown the player may ask all the same.
-  UndoToWinnable1->setEnabled(game_.CanUndo() && !(showVerdict_ && TableVerdict() == Verdict::Winnable));
+  UndoToWinnable1->setEnabled(game_.CanUndo() && !(showVerdict_ && verdicts_.Of(game_) == Verdict::Winnable));
 }
 
 // ---- the Move menu ---------------------------------------------------------------------
@@ -676,35 +532,22 @@ void TForm1::TellSteps(const std::string& done, const std::vector<Step>& steps) 
 }
 
 void TForm1::Hint1Click() {
-  if (!best_) return;
+  if (!statusLine_->Best()) return;
   DropHeldHand();
   ClearHint();
-  // The line the last hint came from, once its first step is made (or, for
-  // a card to turn up, not yet), when it still wins from the table as it
-  // stands: following the hints then always comes nearer to the win (a
-  // fresh search could lead back and forth between two tables).
-  if (!plan_.empty()) {
-    for (const std::vector<SolverMove>& line : {std::vector<SolverMove>(plan_.begin() + 1, plan_.end()), plan_}) {
-      TableState played = game_.Table();
-      if (line.empty() || !PlayLine(played, line)) continue;
-      plan_ = line;
-      ShowHint(plan_.front());
-      return;
-    }
-  }
-  // Answered by what is known of the table, or by its check (the one
-  // under way, when there is one), once the event ends.
-  hintWaiting_ = true;
+  // Answered at once from the last hint's line, or by what is known of the
+  // table, or by its check (the one under way, when there is one), once
+  // the event ends.
+  if (const std::optional<SolverMove> next = verdicts_.AskHint(game_.Table())) ShowHint(*next);
 }
 
 void TForm1::GiveUpWaiting() {
-  hintWaiting_ = false;
-  earlier_.reset();
+  verdicts_.GiveUpWaiting();
   UpdateBusyPointer();
 }
 
 void TForm1::UpdateBusyPointer() {
-  const bool busy = Waiting() && searches_->Running();
+  const bool busy = verdicts_.Waiting() && searches_->Running();
   if (busy == busy_) return;
   busy_ = busy;
   if (busy) {
@@ -716,78 +559,27 @@ void TForm1::UpdateBusyPointer() {
 
 // ---- the verdict, and Undo to Winnable -------------------------------------------------
 
-TForm1::Verdict TForm1::TableVerdict() const {
-  if (!game_.Dealt()) return Verdict::Unknown;
-  const Known* known = KnownOf(game_.Table());
-  if (!known) return Verdict::Unknown;
-  return known->result.winnable ? Verdict::Winnable : Verdict::Lost;
-}
-
-const TForm1::Known* TForm1::KnownOf(const TableState& table) const {
-  const std::uint64_t digest = CardsDigest(table);
-  for (auto it = known_.rbegin(); it != known_.rend(); ++it)
-    if (it->digest == digest && SameCards(it->table, table)) return &*it;
-  return nullptr;
-}
-
-void TForm1::Remember(const TableState& table, const SolveResult& result) {
-  if (!result.decided || KnownOf(table)) return;
-  if (known_.size() >= kKnownTables) known_.erase(known_.begin());
-  known_.push_back(Known{table, CardsDigest(table), result});
-}
-
-void TForm1::FollowLostTables() {
-  if (!game_.Dealt() || KnownOf(game_.Table())) return;
-  // Back along the steps that led here, as far as they are moves of the
-  // rules (a restart is none): a lost table on the way makes this one lost.
-  // The table before is known but for a check cancelled on the way, or a
-  // few such: a short look back is enough.
-  constexpr int kLookBack = 8;
-  const std::vector<Step>& steps = game_.UndoHistory();
-  const TableState* at = &game_.Table();
-  int looked = 0;
-  for (auto it = steps.rbegin(); it != steps.rend() && looked++ < kLookBack; ++it) {
-    if (it->what.kind == Outcome::Kind::Restarted || !SameCards(it->after, *at)) break;
-    at = &it->before;
-    if (const Known* known = KnownOf(*at)) {
-      if (!known->result.winnable) {
-        SolveResult lost;
-        lost.winnable = false;
-        Remember(game_.Table(), lost);
-      }
-      return;
-    }
-  }
-}
-
-TableState TForm1::EarlierTable(std::size_t stepsBack) const {
-  const std::vector<Step>& steps = game_.UndoHistory();
-  return stepsBack == 0 ? game_.Table() : steps[steps.size() - stepsBack].before;
-}
-
 void TForm1::RunSearches() {
-  FollowLostTables();
-  // Undo to Winnable: each earlier table it asks of, in turn, until it ends.
-  while (earlier_) {
-    const TableState probe = EarlierTable(static_cast<std::size_t>(earlier_->probe));
-    const Known* known = KnownOf(probe);
-    if (!known) {
-      SearchOf(probe);
-      UpdateBusyPointer();
-      return;
-    }
-    if (!UndoToWinnableProbe(*known)) break;
+  verdicts_.FollowLostTables(game_);
+  // Undo to Winnable first: each earlier table it asks of, in turn, until
+  // it ends.
+  const Verdicts::UndoProgress undo = verdicts_.StepUndoToWinnable(game_);
+  if (undo.search) {
+    SearchOf(*undo.search);
+    UpdateBusyPointer();
+    return;
   }
-  if (hintWaiting_ && game_.Dealt()) {
-    if (const Known* known = KnownOf(game_.Table())) {
-      hintWaiting_ = false;
-      const SolveResult result = known->result;
-      dispatch_.Run([&] { HintFound(result); });
-    }
+  if (undo.undo) {
+    client_->EndDrag();
+    client_->HideOverlay();
+    ClearHint();
+    TellSteps("Undone to a table that can be won: ", game_.UndoSteps(*undo.undo, *this));
   }
-  ShowVerdict();
-  if (game_.Dealt() && (showVerdict_ || hintWaiting_) && !KnownOf(game_.Table())) {
-    SearchOf(game_.Table());
+  if (const std::optional<Verdicts::HintAnswer> answer = verdicts_.TakeHintAnswer(game_))
+    dispatch_.Run([&] { HintFound(*answer); });
+  statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(verdicts_.Message(game_, showVerdict_)));
+  if (const std::optional<TableState> play = verdicts_.SearchOfPlay(game_, showVerdict_)) {
+    SearchOf(*play);
   } else {
     searches_->Cancel();
   }
@@ -797,68 +589,16 @@ void TForm1::RunSearches() {
 void TForm1::SearchOf(const TableState& table) {
   if (searches_->Running() && SameCards(searches_->Searching(), table)) return;
   searches_->Start(table, [this, table](const SolveResult& result) {
-    Remember(table, result);
+    verdicts_.Remember(table, result);
     // An event under way takes the answer up at its end.
     if (!inEvent_) AfterEvent();
   });
 }
 
-bool TForm1::UndoToWinnableProbe(const Known& known) {
-  EarlierSearch& e = *earlier_;
-  if (known.result.winnable) {
-    e.won = e.probe;
-  } else {
-    e.lost = e.probe;
-  }
-  // Tables only get lost along moves of the rules: so the first winnable
-  // table going back is found by doubling the steps, then halving between.
-  long long next;
-  if (e.won) {
-    next = *e.won - e.lost <= 1 ? -1 : (e.lost + *e.won) / 2;
-  } else if (e.lost >= e.limit) {
-    next = -1;
-  } else {
-    next = std::min(e.limit, std::max(1LL, e.lost * 2));
-  }
-  if (next >= 0) {
-    e.probe = next;
-    return true;
-  }
-  const std::optional<long long> won = e.won;
-  earlier_.reset();
-  QString note;
-  if (!won) {
-    note = QStringLiteral("No earlier table of this game can be won");
-  } else if (*won == 0) {
-    note = QStringLiteral("This game can still be won as it stands");
-  } else {
-    client_->EndDrag();
-    client_->HideOverlay();
-    ClearHint();
-    TellSteps("Undone to a table that can be won: ", game_.UndoSteps(static_cast<std::size_t>(*won), *this));
-    return false;
-  }
-  verdictNote_.emplace(game_.Table(), note);
-  SetMessage(Message::Verdict, note);
-  return false;
-}
-
-void TForm1::ShowVerdict() {
-  // Undo to Winnable's answer stays while its table does.
-  if (verdictNote_ && SameCards(verdictNote_->first, game_.Table()) && game_.Dealt()) return;
-  verdictNote_.reset();
-  SetMessage(Message::Verdict, showVerdict_ && TableVerdict() == Verdict::Lost ? kLostText : QString());
-}
-
 void TForm1::UndoToWinnable1Click() {
   if (!game_.Dealt()) return;
   DropHeldHand();
-  // The steps back reach no further than the last restart: each restart
-  // begins again at the table dealt, the first of the steps after it.
-  const std::vector<Step>& steps = game_.UndoHistory();
-  long long limit = 0;
-  for (auto it = steps.rbegin(); it != steps.rend() && it->what.kind != Outcome::Kind::Restarted; ++it) ++limit;
-  earlier_ = EarlierSearch{-1, std::nullopt, limit, 0};
+  verdicts_.AskUndoToWinnable(game_);
 }
 
 void TForm1::ShowWhetherWinnable1Click() {
@@ -867,28 +607,25 @@ void TForm1::ShowWhetherWinnable1Click() {
   Say(showVerdict_ ? "Show whether winnable: on." : "Show whether winnable: off.");
 }
 
-void TForm1::HintFound(const SolveResult& result) {
-  if (!result.winnable || result.line.empty()) {
-    plan_.clear();
+void TForm1::HintFound(const Verdicts::HintAnswer& answer) {
+  if (!answer.winnable) {
     dialogs_.ShowMessage(QStringLiteral("This game can no longer be won."));
     return;
   }
-  plan_ = result.line;
-  ShowHint(plan_.front());
+  ShowHint(answer.first);
 }
 
 void TForm1::ShowHint(const SolverMove& first) {
   Hint hint;
-  hint.source = Place{first.from.col, first.from.row};
+  hint.source = first.from;
   const TableState& table = game_.Table();
-  const bool turn = first.from.col != kReserveColumn && table.At(first.from.col, first.from.row).IsStack &&
-                    !table.At(first.from.col, first.from.row).FaceUp;
-  if (!turn) hint.target = Place{first.to.col, first.to.row};
-  hint.text = QString::fromStdString(HintName(table, first.from.col, first.from.row, turn ? 0 : first.to.col,
-                                              first.to.row));
+  const bool turn = TurnsUp(table, first.from.Col, first.from.Row);
+  if (!turn) hint.target = first.to;
+  hint.text = QString::fromStdString(HintName(table, first.from.Col, first.from.Row, turn ? 0 : first.to.Col,
+                                              first.to.Row));
   hint_ = hint;
   if (cursor_.Shown()) cursor_.MoveTo(hint.source.Col, hint.source.Row);
-  Panel1->setToolTip(hint.text);
+  statusLine_->SetTip(hint.text);
   // Heard even when the cursor stands on the hinted place already.
   Say(hint.text.toStdString());
 }
@@ -896,19 +633,13 @@ void TForm1::ShowHint(const SolverMove& first) {
 void TForm1::ClearHint() {
   if (!hint_) return;
   hint_.reset();
-  Panel1->setToolTip(QString());
+  statusLine_->SetTip(QString());
 }
 
 void TForm1::WinnableDealsOnly1Click() {
   winnableOnly_ = WinnableDealsOnly1->isChecked();
   if (settings_) settings_->SetFlag("WinnableDealsOnly", winnableOnly_);
   Say(winnableOnly_ ? "Winnable deals only: on." : "Winnable deals only: off.");
-}
-
-bool TForm1::WinnableWithinBudget(const TableState& table) {
-  const SolveResult r = dealSolver_.Solve(table, {}, SolveLimits{kWinnableDealBudget, nullptr});
-  Remember(table, r);  // the new deal's verdict is known at once
-  return r.decided && r.winnable;
 }
 
 void TForm1::Help2Click() {
@@ -933,50 +664,16 @@ void TForm1::UpdateMarks() {
 }
 
 void TForm1::Announce() {
-  std::vector<QString> names;
-  names.reserve(static_cast<std::size_t>(PlaceCount()));
-  for (int i = 0; i < PlaceCount(); ++i) names.push_back(PlaceName(i));
-  // Reserve cards that went or came first: the run of cards that differs
-  // between the reserve as it was told and as it is.
-  const TableState& table = game_.Table();
-  std::vector<TCard> reserve(table.Deck.begin(), table.Deck.begin() + table.ReserveCount);
-  const std::size_t shorter = std::min(reserve.size(), spokenReserve_.size());
-  std::size_t same = 0, sameEnd = 0;
-  while (same < shorter && reserve[same] == spokenReserve_[same]) ++same;
-  while (sameEnd < shorter - same &&
-         reserve[reserve.size() - 1 - sameEnd] == spokenReserve_[spokenReserve_.size() - 1 - sameEnd])
-    ++sameEnd;
-  const int went = static_cast<int>(spokenReserve_.size() - same - sameEnd);
-  const int came = static_cast<int>(reserve.size() - same - sameEnd);
-  if (went > 0 || came > 0) {
-    const int from = kGridPlaces + static_cast<int>(same);
-    const auto at = [from](std::vector<QString>& v) { return v.begin() + from; };
-    client_->AccessiblePlacesChanged(from, std::vector<QString>(at(spoken_), at(spoken_) + went), came);
-    spoken_.erase(at(spoken_), at(spoken_) + went);
-    spoken_.insert(at(spoken_), at(names), at(names) + came);
-    // What was told of places after them is told of the place they moved to.
-    const auto follow = [&](int& index) {
-      if (index >= from + went) index += came - went;
-      else if (index >= from) index = -1;
-    };
-    follow(spokenSelected_);
-    follow(spokenFocus_);
+  const SpokenTable::Changes changes = spoken_.Update(game_.Table(), game_.Hand(), game_.Dealt(), FocusedPlace());
+  if (changes.replaced) {
+    std::vector<QString> went;
+    for (const std::string& name : changes.replaced->went) went.push_back(QString::fromStdString(name));
+    client_->AccessiblePlacesChanged(changes.replaced->from, went, changes.replaced->came);
   }
-  spokenReserve_ = std::move(reserve);
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] != spoken_[i]) client_->AccessibleNameChanged(static_cast<int>(i));
-  spoken_ = std::move(names);
-  const int selected = SelectedPlace();
-  if (selected != spokenSelected_) {
-    if (spokenSelected_ >= 0) client_->AccessibleSelectionChanged(spokenSelected_, false);
-    if (selected >= 0) client_->AccessibleSelectionChanged(selected, true);
-    spokenSelected_ = selected;
-  }
-  const int focused = FocusedPlace();
-  if (focused != spokenFocus_) {
-    spokenFocus_ = focused;
-    client_->AccessibleFocusChanged();
-  }
+  for (int index : changes.renamed) client_->AccessibleNameChanged(index);
+  if (changes.deselected >= 0) client_->AccessibleSelectionChanged(changes.deselected, false);
+  if (changes.selected >= 0) client_->AccessibleSelectionChanged(changes.selected, true);
+  if (changes.focusMoved) client_->AccessibleFocusChanged();
 }
 
 void TForm1::FormResize() { ArenaUpdate(); }
@@ -997,7 +694,7 @@ void TForm1::Deal() {
   client_->HideOverlay();
   GiveUpWaiting();
   ClearHint();
-  plan_.clear();
+  verdicts_.ForgetPlan();
   // With Winnable Deals Only a deal is kept only once a winning line of it
   // is found; else the next random values shuffle anew.
   shuffles_ = 0;
@@ -1005,37 +702,38 @@ void TForm1::Deal() {
   do {
     DealTable(dealt, random_);
     ++shuffles_;
-  } while (winnableOnly_ && !WinnableWithinBudget(dealt));
+  } while (winnableOnly_ && !verdicts_.WinnableWithinBudget(dealt));
   game_.Deal(dealt, NewIdentity());
   FormResize();
   Say("New deal.");
 }
 
 void TForm1::EndGame(bool Won) {
-  if (!best_) {
+  const std::optional<std::int32_t> best = statusLine_->Best();
+  if (!best) {
     // Whatever happened before the first deal does not count as a game.
-    SetBest(0);
+    statusLine_->SetBest(0);
     Deal();
     return;
   }
   const std::int32_t score = game_.Table().Score;
   // The status line shows the score the message reports, unfloored; no
   // hint mark stays on the table of a game that has ended.
-  ShowScore(score);
+  statusLine_->ShowScore(score);
   ClearHint();
-  plan_.clear();
+  verdicts_.ForgetPlan();
   UpdateMarks();
   // A game counts when it ends: won, or dealt anew after a step was made
   // in it (one undone since too). A deal of a game never played is none.
   if (Won || game_.Played()) {
     const GameEnd end{Won ? GameEnd::Kind::Won : GameEnd::Kind::Lost, game_.Id(), std::time(nullptr), score};
-    record_.push_back(end);
+    playerData_.EndRecorded(end);
     writer_.RecordEnd(end);
   }
-  const bool newBest = IsNewPersonalBest(*best_, score);
-  if (newBest) SetBest(score);
+  const bool newBest = IsNewPersonalBest(*best, score);
+  if (newBest) statusLine_->SetBest(score);
   dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
-  if (Qualifies(scores_, score)) {
+  if (Qualifies(playerData_.Scores(), score)) {
     const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
                                            QStringLiteral("You got a high score.  Please enter your name."),
                                            QStringLiteral("joe"));
@@ -1043,8 +741,7 @@ void TForm1::EndGame(bool Won) {
     // moment later, and then merged into the stored table, off the event
     // thread. A failure is reported when it comes, and the game goes on.
     const PendingEntry entry{ShortString::From(ToWindows1252(name)), score, NewIdentity()};
-    InsertHighScore(scores_, entry.name, entry.score, entry.identity);
-    recorded_.push_back({writer_.Record(entry), entry});
+    playerData_.EntryRecorded(writer_.Record(entry), entry);
     if (Form2) dialogs_.ShowModal(*Form2);
   }
   Deal();
@@ -1067,9 +764,9 @@ void TForm1::ResetStatistics() {
   if (!dialogs_.AskYesNo(QStringLiteral("Reset the statistics? Every game counted so far is cleared from them.")))
     return;
   const GameEnd reset{GameEnd::Kind::Reset, NewIdentity(), std::time(nullptr), 0};
-  record_.push_back(reset);
+  playerData_.EndRecorded(reset);
   writer_.RecordEnd(reset);
-  announcer_->Say(QStringLiteral("The statistics are reset."));
+  statusLine_->Speech().Say(QStringLiteral("The statistics are reset."));
 }
 
 // ---- the game kept for the next start --------------------------------------------------
@@ -1091,9 +788,9 @@ void TForm1::ResumeGame() {
   game_ = std::move(taken->game);
   cursor_.Hide();
   ClearHint();
-  plan_.clear();
-  SetBest(0);
-  keptText_ = WriteGameFile(game_, 0);
+  verdicts_.ForgetPlan();
+  statusLine_->SetBest(0);
+  playerData_.Kept(WriteGameFile(game_, 0));
   FormResize();
   Say("Your last game, resumed." + ScoreWords(game_.Table().Score));
   AfterEvent();
@@ -1116,10 +813,10 @@ void TForm1::KeepGame() {
   if (!keepGames_ || !game_.Dealt()) return;
   Game kept = game_;
   kept.DropHand();
-  std::string now = WriteGameFile(kept, 0);
-  if (now == keptText_) return;
+  const std::string now = WriteGameFile(kept, 0);
+  if (playerData_.IsKept(now)) return;
   if (const std::optional<DataWriter::KeptGame> game = GameToKeep()) {
-    keptText_ = std::move(now);
+    playerData_.Kept(now);
     writer_.KeepGame(game->slot, game->text);
   }
 }

@@ -2,22 +2,22 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <optional>
 #include <vector>
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include "display/drawing.h"
 #include "display/geometry.h"
+#include "display/spoken.h"
 #include "game/cursor.h"
 #include "game/game.h"
 #include "game/moves.h"
 #include "game/solver.h"
 #include "game/random.h"
+#include "game/verdicts.h"
 #include "platform/announcer.h"
 #include "platform/client_area.h"
 #include "platform/dialogs.h"
@@ -28,6 +28,8 @@
 #include "scores/datafiles.h"
 #include "scores/game_slots.h"
 #include "scores/highscores.h"
+#include "scores/player_data.h"
+#include "windows/status_line.h"
 
 class QAction;
 class QLabel;
@@ -43,10 +45,12 @@ class TForm2;
 class THelpForm;
 class TStatisticsForm;
 
-// The main window: the green table, its menu and its status line. It owns
-// all the game's state: the table, the hand, the high-score table and the
-// card-back path. Every window event and menu command runs its handler
-// through the dispatch point, which reports the platform's errors.
+// The main window: the green table, its menu and its status line. It wires
+// every window event and menu command, through the dispatch point (which
+// reports the platform's errors), to the rooms that decide: the game value
+// (the rules and the histories), the verdicts, the player's data, the
+// spoken table and the status line; and it draws, runs the dialogs, the
+// solver worker and the data writer, and says what each event did.
 class TForm1 : public QMainWindow,
                private ClientEvents,
                private DrawingTarget,
@@ -99,9 +103,6 @@ class TForm1 : public QMainWindow,
   void Statistics1Click();
   // Reset in the Statistics dialog: asks first.
   void ResetStatistics();
-  // The player's record as this copy knows it: what the file holds, then
-  // this copy's game ends that wait to be saved.
-  const std::vector<GameEnd>& Record() const { return record_; }
   void Deck1Click();
   void HighScores1Click();
   void Exit1Click();
@@ -130,9 +131,9 @@ class TForm1 : public QMainWindow,
   void SaveForSession();
   // The writer of the data files (for tests and the headless driver, which
   // wait for it).
-  DataWriter& Saves() { return writer_; }
+  DataWriter& Writer() { return writer_; }
   // What the status line's message label says (all of it).
-  QString MessageCaption() const;
+  QString MessageCaption() const { return statusLine_->MessageCaption(); }
   void UpdatePile(int Col, int Row) override;
   void ArenaUpdate();
   const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
@@ -141,13 +142,16 @@ class TForm1 : public QMainWindow,
   const TableState& Table() const { return game_.Table(); }
   const THand& Hand() const { return game_.Hand(); }
   const Game& CurrentGame() const { return game_; }
-  const TScores& Scores() const { return scores_; }
+  const TScores& Scores() const { return playerData_.Scores(); }
+  // The player's record as this copy knows it: what the file holds, then
+  // this copy's game ends that wait to be saved.
+  const std::vector<GameEnd>& Record() const { return playerData_.Record(); }
   const Pictures& Images() const { return pictures_; }
   // The card-back path (file-system bytes; empty for the built-in back).
   const ShortString& BackFile() const { return backFile_; }
   ClientArea& Client() { return *client_; }
   // What screen readers are told after each event.
-  Announcer& Speech() { return *announcer_; }
+  Announcer& Speech() { return statusLine_->Speech(); }
   // The drag rectangle's centre while it is shown.
   std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
@@ -166,26 +170,22 @@ class TForm1 : public QMainWindow,
   SolverWorker& Searches() { return *searches_; }
   // What is known of the table in play: settled by a search of it (or of a
   // table it was reached from by the rules, for a lost one), or not yet.
-  enum class Verdict { Unknown, Winnable, Lost };
-  Verdict TableVerdict() const;
+  using Verdict = Verdicts::Verdict;
+  Verdict TableVerdict() const { return verdicts_.Of(game_); }
   // Whether the status line says when the game can no longer be won (Move >
   // Show Whether Winnable); while it does, a check follows every change of
   // the table.
   bool ShowsWhetherWinnable() const { return showVerdict_; }
   // A hint or Undo to Winnable waits for the worker.
-  bool Waiting() const { return hintWaiting_ || earlier_.has_value(); }
+  bool Waiting() const { return verdicts_.Waiting(); }
   bool WinnableDealsOnly() const { return winnableOnly_; }
   std::size_t UndoSteps() const { return game_.UndoHistory().size(); }
   // How many shuffles the last deal took (more than one with Winnable
   // Deals Only when a deal was dealt again).
   int LastDealShuffles() const { return shuffles_; }
   std::size_t RedoSteps() const { return game_.RedoHistory().size(); }
-  // The places in the order a screen reader reads them: the grid row by
-  // row, left to right (the no places left out), then the reserve cards.
-  static Place PlaceAt(int index);
-  static int IndexOf(Place place);
-  QString ScoreCaption() const;
-  QString BestCaption() const;
+  QString ScoreCaption() const { return statusLine_->ScoreCaption(); }
+  QString BestCaption() const { return statusLine_->BestCaption(); }
 
   // Gives the client area this size (the window grows by its menu bar).
   void SetClientSize(int width, int height);
@@ -234,20 +234,24 @@ class TForm1 : public QMainWindow,
   void TellSteps(const std::string& done, const std::vector<Step>& steps);
   void Say(const std::string& words);
 
-  // Before every click, key and command: a hint search under way is
-  // cancelled, and a hint's first mark goes.
+  // Before every click, key and command: a hint or Undo to Winnable under
+  // way is given up (and its search cancelled), and a hint's first mark goes.
   void BeforeEvent();
-  // After every event: a hint whose hand is no longer held goes, the cursor
-  // follows the reserve, the marks show where the cursor, the held hand's
-  // source and a hint are, the Move menu's commands are enabled as they
-  // may be used, and screen readers hear what changed.
+  // After every event: the searches wanted now, a hint whose hand is no
+  // longer held goes, the cursor follows the reserve, the marks show where
+  // the cursor, the held hand's source and a hint are, the Move menu's
+  // commands are enabled as they may be used, screen readers hear what
+  // changed, and the game is kept.
   void AfterEvent();
   // Runs an event of play (a click, a drag's end, a key) through the
   // dispatch point, between BeforeEvent and AfterEvent; one that changed the
   // table or the score, with no deal on the way, is a step of the undo
   // history.
   void PlayEvent(const std::function<void()>& handler);
-  void HintFound(const SolveResult& result);
+  // Runs the searches the verdicts want now, and shows what they say.
+  void RunSearches();
+  void SearchOf(const TableState& table);
+  void HintFound(const Verdicts::HintAnswer& answer);
   // Marks the first step of a winning line and tells screen readers of it.
   void ShowHint(const SolverMove& first);
   // Nothing waits for the worker any more: the hint and Undo to Winnable
@@ -255,34 +259,10 @@ class TForm1 : public QMainWindow,
   // on while the verdict is shown.
   void GiveUpWaiting();
   void ClearHint();
-  // The worker's answers: what is known of tables searched, the most
-  // recent last (a verdict stays true of its table for good).
-  struct Known {
-    TableState table;
-    std::uint64_t digest;
-    SolveResult result;
-  };
-  const Known* KnownOf(const TableState& table) const;
-  void Remember(const TableState& table, const SolveResult& result);
-  // A table reached by steps of the rules from a lost one is lost: known
-  // without a search (so the message stays, and is not heard again).
-  void FollowLostTables();
-  // Gives the worker what is wanted now (an earlier table for Undo to
-  // Winnable, else the table in play when its verdict is shown or a hint
-  // waits), and answers from what is known already.
-  void RunSearches();
-  void SearchOf(const TableState& table);
-  // Undo to Winnable's next earlier table to search, or its end: false
-  // once it is over.
-  bool UndoToWinnableProbe(const Known& known);
-  TableState EarlierTable(std::size_t stepsBack) const;
-  void ShowVerdict();
   void UpdateBusyPointer();
   void UpdateMoveMenu();
-  // The deal as Winnable Deals Only keeps it: a winning line found within
-  // the budget of states.
-  bool WinnableWithinBudget(const TableState& table);
   void UpdateMarks();
+  // Sends screen readers what changed of the places since they were told.
   void Announce();
   // The table pixels a mark of the place lies around (and its accessible
   // rectangle): a grid place's empty frame grown over every card drawn
@@ -312,42 +292,26 @@ class TForm1 : public QMainWindow,
   void LoadCardBack();
   void LoadBackPicture(const std::string& path);
   void BuildMenu();
-  void BuildStatusLine();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
-  void SetBest(std::int32_t best);
   void WriterReported(const DataWriter::Report& report);
   std::optional<DataWriter::Result> WaitForSave(int job);
-  // The status line's message label: one message for each cause, shown in
-  // this order, each gone when its cause ends (empty text).
-  enum class Message { SaveWaiting, Verdict };
-  void SetMessage(Message cause, const QString& text);
-  void LayOutStatusLine();
-  std::map<Message, QString> messages_;
   // The game kept for the next start: the slot, and what was last written.
   std::optional<DataWriter::KeptGame> GameToKeep();
   void KeepGame();
-  bool keepGames_ = false;
-  std::optional<GameSlots> gameSlots_;
-  std::string keptText_;
-  std::vector<GameEnd> record_;
-  void ShowScore(std::int32_t score);
 
   Dialogs& dialogs_;
   RandomSource& random_;
   EventDispatch dispatch_;
 
   Game game_;
-  TScores scores_;
   // Writes the data files off this thread; what it reports comes back here.
   DataWriter writer_;
-  // Entries given to the writer, with their jobs, until a report of that
-  // job or a later one has them.
-  std::vector<std::pair<int, PendingEntry>> recorded_;
-  std::set<int> handledJobs_;           // jobs whose failure the close reports itself
-  std::set<std::string> shownErrors_;   // each cause's error is shown once, until a save works
-  // The best score since start-up: none before the first deal. Label1
-  // shows it, and is never read back.
-  std::optional<std::int32_t> best_;
+  PlayerData playerData_;
+  Verdicts verdicts_;
+  SpokenTable spoken_;
+  std::unique_ptr<StatusLine> statusLine_;  // made once the window has its font
+  bool keepGames_ = false;
+  std::optional<GameSlots> gameSlots_;
   ShortString backFile_;
   Pictures pictures_;
   ClientArea* client_ = nullptr;
@@ -359,38 +323,14 @@ class TForm1 : public QMainWindow,
   int shuffles_ = 0;
   bool winnableOnly_ = false;
   Settings* settings_ = nullptr;
-  Solver dealSolver_;                  // the check of a new deal, on the event thread
-  SolverWorker* searches_ = nullptr;   // every other search, off it
+  SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown
   bool showVerdict_ = false;
   bool inEvent_ = false;               // between BeforeEvent and AfterEvent
-  bool hintWaiting_ = false;
-  std::vector<Known> known_;
-  // Undo to Winnable under way: the fewest steps back k to a winnable
-  // table lies above `lost` (k known lost; -1 none yet) and at or below
-  // `won` (known winnable; none yet); `limit` steps reach the table dealt.
-  struct EarlierSearch {
-    long long lost = -1;
-    std::optional<long long> won;
-    long long limit = 0;
-    long long probe = 0;
-  };
-  std::optional<EarlierSearch> earlier_;
-  // Undo to Winnable's answer, shown while its table stands.
-  std::optional<std::pair<TableState, QString>> verdictNote_;
-  QStringList messageWords_;           // the messages that came during an event, heard after its words
   std::optional<Hint> hint_;
-  std::vector<SolverMove> plan_;  // the winning line the last hint came from
   KeyboardCursor cursor_;
-  // What screen readers were last told: every place's name, the focus (-1
-  // the table) and the held hand's source (-1 none).
-  std::vector<QString> spoken_;
-  std::vector<TCard> spokenReserve_;  // the reserve's cards as they were told
-  int spokenFocus_ = -1;
-  int spokenSelected_ = -1;
   // What a screen reader is told once the event ends.
   QString speech_;
-  Announcer* announcer_ = nullptr;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;
@@ -398,10 +338,5 @@ class TForm1 : public QMainWindow,
   THelpForm* HelpForm = nullptr;
   TStatisticsForm* StatisticsForm = nullptr;
 };
-
-// The states a new deal's search may take under Winnable Deals Only before
-// the deal is dealt again: a winnable deal whose line lies further is
-// skipped (the survey of 200 000 deals finds 73 of 188 686, 0.04 %).
-inline constexpr std::uint64_t kWinnableDealBudget = 50000;
 
 }  // namespace corvale

@@ -301,8 +301,8 @@ TEST(Solver, TheLoneJackCaseIsWinnableAndAJoinOntoALoneJackWouldLoseIt) {
   EXPECT_TRUE(r.winnable);
   // The winning line moves the Jack, alone, to an empty stack first.
   ASSERT_FALSE(r.line.empty());
-  EXPECT_EQ(r.line.front().from, (SolverPlace{1, 2}));
-  EXPECT_EQ(r.line.front().to, (SolverPlace{3, 2}));
+  EXPECT_EQ(r.line.front().from, (Place{1, 2}));
+  EXPECT_EQ(r.line.front().to, (Place{3, 2}));
 }
 
 // How many suits a random small table holds, and how many reserve cards.

@@ -473,7 +473,7 @@ class FilesTest : public QObject {
   // until the save is made.
   void aSaveThatWaitsForALockNeverHoldsUpTheWindow() {
     ProgramFixture f;
-    f.form().Saves().SetSlowAfter(std::chrono::milliseconds(20));
+    f.form().Writer().SetSlowAfter(std::chrono::milliseconds(20));
     ForeignHolder holder;
     f.form().Deal1->trigger();
     f.dialogs.QueueInput(QStringLiteral("ann"));
@@ -631,7 +631,7 @@ class FilesTest : public QObject {
     // The start-up merge's report still queued when a score enters the
     // table: it must not take the score out of the table shown.
     ProgramFixture f(false);
-    QVERIFY(f.form().Saves().WaitSettled(std::chrono::seconds(20)));  // its report waits, undelivered
+    QVERIFY(f.form().Writer().WaitSettled(std::chrono::seconds(20)));  // its report waits, undelivered
     f.form().Deal1->trigger();
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();

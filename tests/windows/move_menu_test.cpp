@@ -156,9 +156,9 @@ class MoveMenuTest : public QObject {
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
     for (const SolverMove& m : r.line) {
-      const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? OrderedGame::Reserve(p.row) : OrderedGame::Grid(p.col, p.row); };
-      if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
-          !w.table().At(m.from.col, m.from.row).FaceUp)
+      const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
+      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
+          !w.table().At(m.from.Col, m.from.Row).FaceUp)
         w.Click(at(m.from));
       w.Move(at(m.from), at(m.to));
     }
@@ -413,10 +413,10 @@ class MoveMenuTest : public QObject {
     OrderedGame w(Deck1());
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
-    const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? OrderedGame::Reserve(p.row) : OrderedGame::Grid(p.col, p.row); };
+    const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
     const auto turnAndMove = [&](const SolverMove& m) {
-      if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
-          !w.table().At(m.from.col, m.from.row).FaceUp)
+      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
+          !w.table().At(m.from.Col, m.from.Row).FaceUp)
         w.Click(at(m.from));
       w.Move(at(m.from), at(m.to));
     };

@@ -39,7 +39,7 @@ inline TDeck SeedDeck(std::uint32_t seed) {
 // Waits until the window's saves are done (or wait for another copy's
 // lock), and what they report has come back to the window.
 inline void WaitForSaves(TForm1& form) {
-  while (!form.Saves().WaitSettled(std::chrono::milliseconds(20))) QCoreApplication::processEvents();
+  while (!form.Writer().WaitSettled(std::chrono::milliseconds(20))) QCoreApplication::processEvents();
   QCoreApplication::processEvents();
 }
 

@@ -116,9 +116,9 @@ class SpeechTest : public QObject {
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
     for (const SolverMove& m : r.line) {
-      const auto at = [](SolverPlace p) { return p.col == kReserveColumn ? Dealt::Reserve(p.row) : Dealt::Grid(p.col, p.row); };
-      if (m.from.col != kReserveColumn && w.table().At(m.from.col, m.from.row).IsStack &&
-          !w.table().At(m.from.col, m.from.row).FaceUp)
+      const auto at = [](Place p) { return p.Col == kReserveColumn ? Dealt::Reserve(p.Row) : Dealt::Grid(p.Col, p.Row); };
+      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
+          !w.table().At(m.from.Col, m.from.Row).FaceUp)
         w.Click(at(m.from));
       w.Move(at(m.from), at(m.to));
     }
