@@ -1,6 +1,9 @@
 #include "scores/player_data.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "game/game_file.h"
 
 namespace corvale {
 
@@ -41,6 +44,40 @@ PlayerData::Reaction PlayerData::Reported(const DataWriter::Report& report) {
     case Kind::BackSaved: break;
   }
   return reaction;
+}
+
+void PlayerData::KeepGames() {
+  if (!slots_) slots_.emplace(kSlotsFileName);
+}
+
+std::optional<Game> PlayerData::TakeKeptGame(std::vector<std::string>& problems) {
+  KeepGames();
+  std::optional<GameSlots::Taken> taken = slots_->TakeNewest(problems);
+  if (!taken) return std::nullopt;
+  kept_ = WriteGameFile(taken->game, 0);
+  return std::move(taken->game);
+}
+
+std::optional<DataWriter::KeptGame> PlayerData::GameToKeep(const Game& game) {
+  if (!slots_ || !game.Dealt()) return std::nullopt;
+  const int slot = slots_->SlotForKeeping();
+  if (!slot) return std::nullopt;
+  Game kept = game;
+  kept.DropHand();
+  // Written in milliseconds: of two games closed in one second, the later is resumed first.
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  return DataWriter::KeptGame{slot, WriteGameFile(kept, now.count())};
+}
+
+std::optional<DataWriter::KeptGame> PlayerData::ChangedGame(const Game& game) {
+  if (!slots_ || !game.Dealt()) return std::nullopt;
+  Game kept = game;
+  kept.DropHand();
+  std::string now = WriteGameFile(kept, 0);
+  if (now == kept_) return std::nullopt;
+  std::optional<DataWriter::KeptGame> changed = GameToKeep(game);
+  if (changed) kept_ = std::move(now);
+  return changed;
 }
 
 }  // namespace corvale

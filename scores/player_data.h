@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "game/game.h"
 #include "scores/data_writer.h"
+#include "scores/game_slots.h"
 #include "scores/highscores.h"
 #include "scores/statistics.h"
 
@@ -47,12 +49,21 @@ class PlayerData {
   };
   Reaction Reported(const DataWriter::Report& report);
 
-  // The kept game: whether `text` (the game as its file would hold it) is
-  // what was last kept, so that a game is written only when it changed;
-  // and what was kept now (given to the writer, or a resumed game, which
-  // stands on disk already).
-  bool IsKept(const std::string& text) const { return text == kept_; }
-  void Kept(const std::string& text) { kept_ = text; }
+  // The game in progress kept for the next start (in the game as started
+  // from the desktop; not in tests and the headless driver, unless they
+  // ask), in a slot this copy claims.
+  void KeepGames();
+  bool KeepsGames() const { return slots_.has_value(); }
+  // The newest kept game that no other copy plays; its slot is this
+  // copy's from now on. `problems` says what was wrong with kept files.
+  std::optional<Game> TakeKeptGame(std::vector<std::string>& problems);
+  // The game as it is to be kept now: its slot and its file's text (a held
+  // hand is not kept). None while games are not kept, before a deal, or
+  // when no slot can be had.
+  std::optional<DataWriter::KeptGame> GameToKeep(const Game& game);
+  // The same, but only when the game changed since it was last kept (then
+  // it counts as kept).
+  std::optional<DataWriter::KeptGame> ChangedGame(const Game& game);
 
  private:
   TScores scores_;
@@ -62,7 +73,8 @@ class PlayerData {
   std::vector<std::pair<int, PendingEntry>> added_;
   std::set<int> reportsItself_;
   std::set<std::string> shownErrors_;
-  std::string kept_;
+  std::optional<GameSlots> slots_;
+  std::string kept_;  // the game last kept, as its file holds it but for the time
 };
 
 }  // namespace corvale

@@ -223,7 +223,7 @@ class Driver {
       case Command::Statistics: PrintStatistics(); break;
       case Command::ResetStatistics: form.ResetStatistics(); break;
       case Command::CloseKeep:
-        form.SetKeepGames(true);
+        form.KeepGames();
         if (form.close()) return false;
         break;
       case Command::Resume: form.ResumeGame(); break;

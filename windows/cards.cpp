@@ -248,7 +248,8 @@ std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
-  if (const std::optional<DataWriter::KeptGame> game = GameToKeep()) writer_.KeepGame(game->slot, game->text);
+  if (const std::optional<DataWriter::KeptGame> game = playerData_.GameToKeep(game_))
+    writer_.KeepGame(game->slot, game->text);
   std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
   if (saved && !saved->saved && saved->unreadable && !saved->error) {
     // The stored table could not be read: writing this session's table over
@@ -266,7 +267,7 @@ void TForm1::FormClose() {
 void TForm1::SaveUnasked() {
   // No wait for the lock: what cannot be saved now waits in this copy's own
   // file, flushed, for the next start; so does the game in progress.
-  if (const std::optional<std::string> lost = writer_.StopAndKeep(GameToKeep()))
+  if (const std::optional<std::string> lost = writer_.StopAndKeep(playerData_.GameToKeep(game_)))
     std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
   RemoveOwnTemporaries();
 }
@@ -484,7 +485,10 @@ void TForm1::AfterEvent() {
   UpdateMarks();
   UpdateMoveMenu();
   Announce();
-  KeepGame();
+  // After every event that changed the game: then a copy that ends however
+  // it ends (a kill, a lost display) leaves its game for the next start.
+  if (const std::optional<DataWriter::KeptGame> game = playerData_.ChangedGame(game_))
+    writer_.KeepGame(game->slot, game->text);
   // What the event did, once, after everything screen readers hear of the
   // places it changed; then the messages it brought.
   inEvent_ = false;
@@ -771,54 +775,22 @@ void TForm1::ResetStatistics() {
 
 // ---- the game kept for the next start --------------------------------------------------
 
-void TForm1::SetKeepGames(bool keep) {
-  keepGames_ = keep;
-  if (keep && !gameSlots_) gameSlots_.emplace(kSlotsFileName);
-}
-
 void TForm1::ResumeGame() {
-  SetKeepGames(true);
   std::vector<std::string> problems;
-  std::optional<GameSlots::Taken> taken = gameSlots_->TakeNewest(problems);
+  std::optional<Game> taken = playerData_.TakeKeptGame(problems);
   for (const std::string& problem : problems) dialogs_.ShowMessage(QString::fromStdString(problem));
   if (!taken) return;
   // As it was: the table, the score, Undo and Redo; no hand held, the
   // cursor hidden, no hint. Its end is reported as any game's: the best
   // since this start is 0.
-  game_ = std::move(taken->game);
+  game_ = std::move(*taken);
   cursor_.Hide();
   ClearHint();
   verdicts_.ForgetPlan();
   statusLine_->SetBest(0);
-  playerData_.Kept(WriteGameFile(game_, 0));
   FormResize();
   Say("Your last game, resumed." + ScoreWords(game_.Table().Score));
   AfterEvent();
-}
-
-std::optional<DataWriter::KeptGame> TForm1::GameToKeep() {
-  if (!keepGames_ || !game_.Dealt()) return std::nullopt;
-  const int slot = gameSlots_->SlotForKeeping();
-  if (!slot) return std::nullopt;
-  Game kept = game_;
-  kept.DropHand();  // a held hand is not kept
-  // Written in milliseconds: of two games closed in one second, the later is resumed first.
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-  return DataWriter::KeptGame{slot, WriteGameFile(kept, now.count())};
-}
-
-void TForm1::KeepGame() {
-  // After every event that changed the game: then a copy that ends however
-  // it ends (a kill, a lost display) leaves its game for the next start.
-  if (!keepGames_ || !game_.Dealt()) return;
-  Game kept = game_;
-  kept.DropHand();
-  const std::string now = WriteGameFile(kept, 0);
-  if (playerData_.IsKept(now)) return;
-  if (const std::optional<DataWriter::KeptGame> game = GameToKeep()) {
-    playerData_.Kept(now);
-    writer_.KeepGame(game->slot, game->text);
-  }
 }
 
 void TForm1::Deck1Click() {

@@ -68,10 +68,10 @@ class TForm1 : public QMainWindow,
   // The dialogs are created after the main window; it learns of them here.
   void SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& aboutBox, THelpForm& helpForm,
                       TStatisticsForm& statisticsForm);
-  // Whether the game in progress is kept for the next start (in the game
-  // as started from the desktop; not in tests and the headless driver,
-  // unless they ask): after every change and at the close.
-  void SetKeepGames(bool keep);
+  // From now on the game in progress is kept for the next start (in the
+  // game as started from the desktop; not in tests and the headless
+  // driver, unless they ask): after every change and at the close.
+  void KeepGames() { playerData_.KeepGames(); }
   // Takes the newest kept game no other copy plays, and shows it as it
   // was; keeps games from then on.
   void ResumeGame();
@@ -295,9 +295,6 @@ class TForm1 : public QMainWindow,
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
   void WriterReported(const DataWriter::Report& report);
   std::optional<DataWriter::Result> WaitForSave(int job);
-  // The game kept for the next start: the slot, and what was last written.
-  std::optional<DataWriter::KeptGame> GameToKeep();
-  void KeepGame();
 
   Dialogs& dialogs_;
   RandomSource& random_;
@@ -310,8 +307,6 @@ class TForm1 : public QMainWindow,
   Verdicts verdicts_;
   SpokenTable spoken_;
   std::unique_ptr<StatusLine> statusLine_;  // made once the window has its font
-  bool keepGames_ = false;
-  std::optional<GameSlots> gameSlots_;
   ShortString backFile_;
   Pictures pictures_;
   ClientArea* client_ = nullptr;

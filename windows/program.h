@@ -15,10 +15,10 @@
 
 namespace corvale {
 
-// The program's four windows, created once at start-up in this order: the
+// The program's six windows, created once at start-up in this order: the
 // main window (whose creation reads the data files), the card-back dialog,
-// the high-score dialog and the About box. The dialogs are hidden between
-// uses and keep their contents.
+// the high-score dialog, the About box, How to Play and the Statistics
+// dialog. The dialogs are hidden between uses and keep their contents.
 class Program {
  public:
   // `created` is handed to the main window (TForm1).
@@ -44,7 +44,7 @@ int ZoomSetting();
 int ZoomSetting(const std::optional<std::string>& value);
 
 // The program as it starts from the desktop: the application set up, the
-// four windows created, the main window shown maximised, events handled
+// six windows created, the main window shown maximised, events handled
 // until it closes. `shown` runs just before the main window is shown.
 int RunGame(QApplication& app, const std::function<void(Program&)>& shown = {});
 
