@@ -253,10 +253,12 @@ class Driver {
   ClientArea& Client() { return program_->Form1.Client(); }
 
   // Until the worker has answered what the window waits for (a hint, Undo
-  // to Winnable) and the check of the table in play.
+  // to Winnable) and the check of the table in play. Each answer is taken
+  // up on this thread, and may start the next search; what waits with no
+  // search under way would wait for ever, and is not waited for.
   void WaitForSearches() {
     TForm1& form = program_->Form1;
-    while (form.Waiting() || form.Searches().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (form.Searches().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Settle();
   }
 

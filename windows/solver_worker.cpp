@@ -18,7 +18,7 @@ void SolverWorker::Start(const TableState& table, std::function<void(const Solve
   table_ = table;
   ++started_;
   const std::uint64_t search = ++search_;
-  worker_ = std::thread([this, table, search, found = std::move(found)] {
+  worker_ = std::thread([this, table, search, found = std::move(found), sent = sent_] {
     SolveResult result = solve_(table, cancel_);
     if (cancel_) return;
     // Back on the event thread, and only if no other search began since.
@@ -30,6 +30,7 @@ void SolverWorker::Start(const TableState& table, std::function<void(const Solve
           found(result);
         },
         Qt::QueuedConnection);
+    if (sent) sent();
   });
 }
 

@@ -28,6 +28,9 @@ class SolverWorker : public QObject {
   ~SolverWorker() override;
 
   void SetSolve(SolveFunction solve) { solve_ = std::move(solve); }
+  // For tests: runs on the worker's thread once a result is on its way
+  // back to the event thread.
+  void SetSentHook(std::function<void()> sent) { sent_ = std::move(sent); }
 
   // Starts a search of `table` (cancelling one under way); `found` runs on
   // the event thread with the result, unless the search is cancelled first.
@@ -42,6 +45,7 @@ class SolverWorker : public QObject {
 
  private:
   SolveFunction solve_;
+  std::function<void()> sent_;
   Solver solver_;
   std::thread worker_;
   std::atomic<bool> cancel_{false};

@@ -224,6 +224,7 @@ TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
       {"more undone than made", replaced("undone 0", "undone 5 5"), "cut short"},
       {"an identity of none", replaced("identity 000000000000002a", "identity 0000000000000000"), "cut short"},
       {"something after the end", good + "more\n", "cut short"},
+      {"steps in a game marked never played", replaced("played 1", "played 0"), "being played disagree"},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -255,6 +256,15 @@ TEST(GameFile, EveryDealIsATableTheRulesAllowAndBrokenOnesAreNot) {
       {"a stack both empty and not", [](TableState& t) { t.At(2, 2).Empty = true; }},
       {"a card on a place that is none", [](TableState& t) { t.At(2, 1).Empty = false; }},
       {"a card gone that was no completed run", [](TableState& t) { t.ReserveCount = 15; }},
+      {"a court cell's run from below a Jack", [](TableState& t) {
+         // The 10 to King of spades on the left court cell, the rest of the spades in the reserve.
+         t = BareTable();
+         t.At(1, 1).Empty = false;
+         t.At(1, 1).Base = TCard{1, 10};
+         t.At(1, 1).Top = TCard{1, 13};
+         for (std::int8_t r = 1; r <= 9; ++r) t.Deck[r] = TCard{1, r};
+         t.ReserveCount = 9;
+       }},
   };
   for (const auto& c : cases) {
     TableState t = deal;

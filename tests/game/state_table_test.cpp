@@ -40,6 +40,10 @@ TEST(StateTable, ANewSearchStartsEmptyAndATableGrownLargeIsMadeSmall) {
   EXPECT_GE(table.Capacity(), 2 * table.Size());
   for (std::uint64_t n = 20000; n < 25000; ++n) ASSERT_TRUE(table.Contains(Key(n))) << n;
   for (std::uint64_t n = 0; n < 10000; ++n) ASSERT_FALSE(table.Contains(Key(n)));
+  // None of the earlier search's keys is taken for one of this search's,
+  // also once the growth has moved this search's keys over them.
+  for (std::uint64_t n = 0; n < 10000; ++n) ASSERT_TRUE(table.Insert(Key(n))) << n;
+  EXPECT_EQ(table.Size(), 15000u);
   table.NewSearch();
   EXPECT_TRUE(table.Insert(Key(3)));
   // Past the marks a search can have: the slots are cleared once, and it

@@ -17,33 +17,8 @@
 namespace corvale {
 namespace {
 
-// A solve that waits until the test lets it go, or the search is cancelled.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false, entered = false, cancelled = false;
-
-  SolverWorker::SolveFunction Solve() {
-    return [this](const TableState& table, const std::atomic<bool>& cancel) {
-      {
-        std::unique_lock<std::mutex> hold(mutex);
-        entered = true;
-        changed.notify_all();
-        while (!open && !cancel) changed.wait_for(hold, std::chrono::milliseconds(1));
-        cancelled = cancel;
-      }
-      return corvale::Solve(table);
-    };
-  }
-  void WaitEntered() {
-    std::unique_lock<std::mutex> hold(mutex);
-    changed.wait(hold, [&] { return entered; });
-  }
-};
-
-void WaitForHint(ProgramFixture& f) {
-  while (f.form().Waiting()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::processEvents();
+[[nodiscard]] bool WaitForHint(ProgramFixture& f) {
+  return WaitUntil([&] { return !f.form().Waiting(); });
 }
 
 }  // namespace
@@ -200,7 +175,7 @@ class MoveMenuTest : public QObject {
     QVERIFY(SameTable(g.table(), before));
     QVERIFY(g.table().At(1, 3).Empty);
     QVERIFY(!g.f.form().Hand().Dragging);
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
   }
 
   // ---- hints -----------------------------------------------------------------------------
@@ -210,7 +185,7 @@ class MoveMenuTest : public QObject {
     Solver check;
     for (int step = 0; step < 400 && g.f.dialogs.Lines.empty(); ++step) {
       g.f.form().Hint1->trigger();
-      WaitForHint(g.f);
+      QVERIFY(WaitForHint(g.f));
       const auto& hint = g.f.form().ShownHint();
       QVERIFY2(hint.has_value(), "a winnable table has a hint");
       const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
@@ -229,7 +204,7 @@ class MoveMenuTest : public QObject {
   void aTableThatCannotBeWonSaysSo() {
     OrderedGame g(Deck79());
     g.f.form().Hint1->trigger();
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
     QCOMPARE(g.f.dialogs.Lines, std::deque<std::string>{"message \"This game can no longer be won.\""});
     QVERIFY(!g.f.form().ShownHint());
   }
@@ -241,7 +216,7 @@ class MoveMenuTest : public QObject {
     QVERIFY(g.f.form().Hand().Dragging);
     g.f.form().Hint1->trigger();
     QVERIFY(!g.f.form().Hand().Dragging);
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
     const auto countHints = [&] {
       const std::vector<ClientArea::Mark>& marks = g.f.client().Marks();
       return std::count_if(marks.begin(), marks.end(),
@@ -268,7 +243,7 @@ class MoveMenuTest : public QObject {
     g.f.form().Speech().SetListener([&](const QString& words) { said << words; });
     const QString description = g.f.client().accessibleDescription();
     g.f.form().Hint1->trigger();
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
     const auto& hint = g.f.form().ShownHint();
     QVERIFY(hint.has_value());
     QCOMPARE(hint->source, (Place{2, 2}));
@@ -310,7 +285,7 @@ class MoveMenuTest : public QObject {
     QTest::keyClick(&g.f.client(), Qt::Key_Left);
     QCOMPARE(g.f.form().Cursor().Col(), 1);  // shown where the click was
     g.f.form().Hint1->trigger();
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
     QVERIFY(g.f.form().ShownHint().has_value());
     const Place first = g.f.form().ShownHint()->source;
     QCOMPARE(g.f.form().Cursor().Col(), first.Col);
@@ -321,10 +296,10 @@ class MoveMenuTest : public QObject {
   // nothing is shown and nothing keeps running.
   void aClickCancelsASearchUnderWay() {
     OrderedGame g;
-    Gate gate;
+    SolveGate gate;
     g.f.form().Searches().SetSolve(gate.Solve());
     g.f.form().Hint1->trigger();
-    gate.WaitEntered();
+    QVERIFY(gate.WaitEntered());
     QVERIFY(g.f.form().Searches().Running());
     g.Click(OrderedGame::Grid(2, 2));  // a face-down stack: turned
     QVERIFY(!g.f.form().Searches().Running());
@@ -336,13 +311,13 @@ class MoveMenuTest : public QObject {
     // A key and a command cancel it the same way.
     gate.entered = false;
     g.f.form().Hint1->trigger();
-    gate.WaitEntered();
+    QVERIFY(gate.WaitEntered());
     QTest::keyClick(&g.f.client(), Qt::Key_F);
     QVERIFY(!g.f.form().Searches().Running());
     QCOMPARE(g.table().Score, 5 + 80);
     gate.entered = false;
     g.f.form().Hint1->trigger();
-    gate.WaitEntered();
+    QVERIFY(gate.WaitEntered());
     g.f.form().Undo1->trigger();
     QVERIFY(!g.f.form().Searches().Running());
     QCOMPARE(g.table().Score, 5);
@@ -351,7 +326,7 @@ class MoveMenuTest : public QObject {
     // Let go, a search shows its hint.
     gate.open = true;
     g.f.form().Hint1->trigger();
-    WaitForHint(g.f);
+    QVERIFY(WaitForHint(g.f));
     QVERIFY(g.f.form().ShownHint().has_value());
     // Closing the window cancels one too (on a new deal, with no line of an
     // earlier hint to follow).
@@ -361,7 +336,7 @@ class MoveMenuTest : public QObject {
     gate.entered = false;
     gate.cancelled = false;
     g.f.form().Hint1->trigger();
-    gate.WaitEntered();
+    QVERIFY(gate.WaitEntered());
     QVERIFY(g.f.form().close());
     QVERIFY(!g.f.form().Searches().Running());
     QVERIFY(gate.cancelled);
@@ -422,7 +397,7 @@ class MoveMenuTest : public QObject {
     };
     for (std::size_t i = 0; i + 1 < r.line.size(); ++i) turnAndMove(r.line[i]);
     w.f.form().Hint1->trigger();
-    WaitForHint(w.f);
+    QVERIFY(WaitForHint(w.f));
     QVERIFY(w.f.form().ShownHint().has_value());
     w.Click(at(r.line.back().from));  // picked up: the target's mark stays
     QVERIFY(!w.f.client().Marks().empty());

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "display/geometry.h"
 #include "game/deal.h"
+#include "game/solver.h"
 #include "platform/scripted_dialogs.h"
 #include "windows/program.h"
+#include "windows/solver_worker.h"
 
 namespace corvale {
 
@@ -36,12 +43,65 @@ inline TDeck SeedDeck(std::uint32_t seed) {
   return deck;
 }
 
+// Handles events until `done` holds: false once `limit` has passed, so that
+// a test that waits for what never comes fails rather than hangs.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  QDeadlineTimer deadline(limit);
+  QTimer tick;  // wakes the wait below now and then to look at the clock
+  tick.start(50);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
 // Waits until the window's saves are done (or wait for another copy's
 // lock), and what they report has come back to the window.
 inline void WaitForSaves(TForm1& form) {
-  while (!form.Writer().WaitSettled(std::chrono::milliseconds(20))) QCoreApplication::processEvents();
+  QDeadlineTimer deadline(std::chrono::seconds(60));
+  while (!form.Writer().WaitSettled(std::chrono::milliseconds(20))) {
+    if (deadline.hasExpired()) qFatal("the window's saves never settled");
+    QCoreApplication::processEvents();
+  }
   QCoreApplication::processEvents();
 }
+
+// Until the solver worker has nothing left to do for the window.
+[[nodiscard]] inline bool SettleSearches(TForm1& form) {
+  return WaitUntil([&] { return !form.Searches().Running(); });
+}
+
+// A solve that waits until the test lets it go, or the search is cancelled.
+struct SolveGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false, cancelled = false;
+  int entered = 0;
+
+  SolverWorker::SolveFunction Solve() {
+    return [this](const TableState& table, const std::atomic<bool>& cancel) {
+      {
+        std::unique_lock<std::mutex> hold(mutex);
+        ++entered;
+        changed.notify_all();
+        while (!open && !cancel) changed.wait_for(hold, std::chrono::milliseconds(1));
+        cancelled = cancel;
+      }
+      return corvale::Solve(table);
+    };
+  }
+  // True once `count` searches have begun (false after a minute: none began).
+  [[nodiscard]] bool WaitEntered(int count = 1) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return changed.wait_for(hold, std::chrono::seconds(60), [&] { return entered >= count; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> hold(mutex);
+    open = true;
+  }
+};
 
 // The whole program on the offscreen platform, in a fresh temporary folder,
 // with its dialogs and random source under the test's control.

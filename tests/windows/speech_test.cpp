@@ -184,6 +184,40 @@ class SpeechTest : public QObject {
     QCOMPARE(undo->text(QAccessible::Accelerator), QKeySequence(QStringLiteral("Ctrl+Z")).toString(QKeySequence::NativeText));
     QCOMPARE(list->childCount(), static_cast<int>(menu->actions().size()));
   }
+
+  // A game kept at a close comes back at the next start, and is told with
+  // its score.
+  void theResumedGameIsToldWithItsScore() {
+    ProgramFixture f;
+    f.form().KeepGames();
+    f.form().Deal1->trigger();
+    f.QueueDeck(OrderedDeck());
+    f.dialogs.QueueInput(std::nullopt);
+    f.form().Deal1->trigger();
+    f.ClickAt(Dealt::Grid(2, 2).x, Dealt::Grid(2, 2).y);  // turned: score 5
+    f.WaitForSaves();
+    f.program.reset();  // a kill would leave the same
+    f.program = std::make_unique<Program>(f.dialogs, f.random);
+    Said said(f.form());
+    f.form().ResumeGame();
+    QCOMPARE(f.form().Table().Score, 5);
+    QCOMPARE(said.Take(), QStringList{QStringLiteral("Your last game, resumed. Score 5.")});
+  }
+
+  // Reset in the Statistics dialog, once the player agreed, is told; a no
+  // changes nothing and says nothing.
+  void aResetOfTheStatisticsIsTold() {
+    Dealt g;
+    Said said(g.f.form());
+    g.f.dialogs.QueueYesNo(false);
+    g.f.form().ResetStatistics();
+    QVERIFY(said.Take().isEmpty());
+    QVERIFY(g.f.form().Record().empty());
+    g.f.dialogs.QueueYesNo(true);
+    g.f.form().ResetStatistics();
+    QCOMPARE(said.Take(), QStringList{QStringLiteral("The statistics are reset.")});
+    QCOMPARE(g.f.form().Record().size(), std::size_t{1});
+  }
 };
 
 }  // namespace corvale

@@ -28,12 +28,6 @@ void Make(OrderedGame& g, const Play& play) {
   if (play.to) g.Click(At(*play.to));
 }
 
-// Until the worker has nothing left to do for the window.
-void Settle(TForm1& form) {
-  while (form.Searches().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::processEvents();
-}
-
 // A winnable deal, and a line of steps from it (chosen at random, checked
 // by a search of every table) whose last step loses it.
 struct LosingLine {
@@ -74,37 +68,8 @@ TDeck LostDeck() {
 
 void ShowVerdict(OrderedGame& g) {
   if (!g.f.form().ShowWhetherWinnable1->isChecked()) g.f.form().ShowWhetherWinnable1->trigger();
-  Settle(g.f.form());
+  QVERIFY(SettleSearches(g.f.form()));
 }
-
-// A solve that waits until the test lets it go, or the search is cancelled.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool open = false, cancelled = false;
-  int entered = 0;
-
-  SolverWorker::SolveFunction Solve() {
-    return [this](const TableState& table, const std::atomic<bool>& cancel) {
-      {
-        std::unique_lock<std::mutex> hold(mutex);
-        ++entered;
-        changed.notify_all();
-        while (!open && !cancel) changed.wait_for(hold, std::chrono::milliseconds(1));
-        if (cancel) cancelled = true;
-      }
-      return corvale::Solve(table);
-    };
-  }
-  void WaitEntered(int count) {
-    std::unique_lock<std::mutex> hold(mutex);
-    changed.wait(hold, [&] { return entered >= count; });
-  }
-  void Open() {
-    std::lock_guard<std::mutex> hold(mutex);
-    open = true;
-  }
-};
 
 }  // namespace
 
@@ -131,7 +96,7 @@ class VerdictTest : public QObject {
       const bool last = i + 1 == line.plays.size();
       if (last) beforeLoss = g.table();
       Make(g, line.plays[i]);
-      Settle(form);
+      QVERIFY(SettleSearches(form));
       QCOMPARE(form.TableVerdict(), last ? TForm1::Verdict::Lost : TForm1::Verdict::Winnable);
       QCOMPARE(form.MessageCaption(), last ? kLost : QString());
       QCOMPARE(form.UndoToWinnable1->isEnabled(), last);
@@ -151,7 +116,7 @@ class VerdictTest : public QObject {
       const std::size_t undoBefore = g.undo();
       Make(g, plays.front());
       if (g.undo() == undoBefore) break;  // a won game would deal anew; not one of a lost table
-      Settle(form);
+      QVERIFY(SettleSearches(form));
       QCOMPARE(form.MessageCaption(), kLost);
     }
     QCOMPARE(form.Searches().Started(), searches);
@@ -161,7 +126,7 @@ class VerdictTest : public QObject {
     const TableState lostAt = g.table();
     const std::size_t steps = g.undo();
     form.UndoToWinnable1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QVERIFY(SameCards(g.table(), beforeLoss));
     QCOMPARE(g.undo(), steps - 1 - after);
     QCOMPARE(form.TableVerdict(), TForm1::Verdict::Winnable);
@@ -171,7 +136,7 @@ class VerdictTest : public QObject {
     QVERIFY(said.last().startsWith(QStringLiteral("Undone to a table that can be won: ")));
 
     form.Redo1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QVERIFY(SameTable(g.table(), lostAt));
     QCOMPARE(g.undo(), steps);
     QCOMPARE(form.MessageCaption(), kLost);  // known: no search, at once
@@ -195,16 +160,16 @@ class VerdictTest : public QObject {
     QCOMPARE(form.Searches().Started(), searches);
 
     Make(g, Plays(g.table()).front());
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QVERIFY(form.UndoToWinnable1->isEnabled());
     const TableState at = g.table();
     form.UndoToWinnable1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QVERIFY(SameTable(g.table(), at));
     QCOMPARE(form.MessageCaption(), QStringLiteral("No earlier table of this game can be won"));
     // The answer goes with its table.
     form.Undo1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QCOMPARE(form.MessageCaption(), kLost);
   }
 
@@ -216,18 +181,18 @@ class VerdictTest : public QObject {
     TForm1& form = g.f.form();
     QVERIFY(!form.ShowsWhetherWinnable());
     for (const Play& play : line.plays) Make(g, play);
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QCOMPARE(form.Searches().Started(), std::uint64_t{0});
     QCOMPARE(form.TableVerdict(), TForm1::Verdict::Unknown);
     QCOMPARE(form.MessageCaption(), QString());
     QVERIFY(form.UndoToWinnable1->isEnabled());
     form.UndoToWinnable1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QCOMPARE(g.undo(), line.plays.size() - 1);
     QCOMPARE(form.MessageCaption(), QString());
     // On a winnable table it says so, and takes nothing back.
     form.UndoToWinnable1->trigger();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QCOMPARE(g.undo(), line.plays.size() - 1);
     QCOMPARE(form.MessageCaption(), QStringLiteral("This game can still be won as it stands"));
   }
@@ -238,10 +203,10 @@ class VerdictTest : public QObject {
   void aCheckIsCancelledOnlyByAChangeOfTheTable() {
     OrderedGame g;
     TForm1& form = g.f.form();
-    Gate gate;
+    SolveGate gate;
     form.Searches().SetSolve(gate.Solve());
     form.ShowWhetherWinnable1->trigger();
-    gate.WaitEntered(1);
+    QVERIFY(gate.WaitEntered(1));
     QVERIFY(form.Searches().Running());
     g.Key(Qt::Key_Left);  // shows the cursor
     g.Key(Qt::Key_Right);
@@ -253,7 +218,7 @@ class VerdictTest : public QObject {
     QVERIFY(!gate.cancelled);
     // The table changes: the check of the old one goes, one of the new starts.
     g.Click(OrderedGame::Grid(2, 2));
-    gate.WaitEntered(2);
+    QVERIFY(gate.WaitEntered(2));
     QVERIFY(gate.cancelled);
     QVERIFY(SameCards(form.Searches().Searching(), g.table()));
     QVERIFY(!form.Waiting());  // the hint was given up by the click
@@ -261,7 +226,7 @@ class VerdictTest : public QObject {
     form.Hint1->trigger();
     QVERIFY(form.Waiting());
     gate.Open();
-    Settle(form);
+    QVERIFY(SettleSearches(form));
     QCOMPARE(gate.entered, 2);
     QVERIFY(form.ShownHint().has_value());
     QCOMPARE(form.TableVerdict(), TForm1::Verdict::Winnable);
@@ -270,7 +235,7 @@ class VerdictTest : public QObject {
     gate.cancelled = false;
     g.Click(OrderedGame::Grid(2, 2));  // picked up
     g.Click(OrderedGame::Grid(1, 2));  // on the build pile: a new check
-    gate.WaitEntered(3);
+    QVERIFY(gate.WaitEntered(3));
     form.UndoToWinnable1->trigger();  // asks of the table in play: the same check
     QVERIFY(form.Waiting());
     QCOMPARE(gate.entered, 3);
@@ -280,6 +245,30 @@ class VerdictTest : public QObject {
     QVERIFY(form.close());
     QVERIFY(!form.Searches().Running());
     QVERIFY(gate.cancelled);
+  }
+
+  // A result already on its way back to the event thread when another
+  // search begins is never taken: only the later search answers.
+  void aStaleAnswerOfTheWorkerIsDropped() {
+    SolverWorker worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int sent = 0;
+    worker.SetSentHook([&] {
+      const std::lock_guard<std::mutex> hold(mutex);
+      ++sent;
+      changed.notify_all();
+    });
+    int first = 0, second = 0;
+    worker.Start(DealOf(1), [&](const SolveResult&) { ++first; });
+    {
+      std::unique_lock<std::mutex> hold(mutex);
+      QVERIFY(changed.wait_for(hold, std::chrono::seconds(60), [&] { return sent == 1; }));
+    }
+    worker.Start(DealOf(2), [&](const SolveResult&) { ++second; });
+    QVERIFY(WaitUntil([&] { return second == 1; }));
+    QCOMPARE(first, 0);
+    QVERIFY(!worker.Running());
   }
 };
 
