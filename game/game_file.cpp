@@ -321,6 +321,8 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why) 
     if (!t || !w.Done()) return cut();
     dealt = *t;
     if (!CheckTable(dealt, why)) return why = "its deal breaks the rules: " + why, std::nullopt;
+    // Every game is dealt at score 0: the steps' scores follow from there.
+    if (dealt.Score != 0) return why = "its deal has a score no deal has", std::nullopt;
   }
   std::size_t count = 0;
   {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -29,8 +30,10 @@ long RealWrite(int fd, const void* data, std::size_t size) { return ::write(fd, 
 int RealFsync(int fd) { return ::fsync(fd); }
 int RealClose(int fd) { return ::close(fd); }
 int RealRename(const char* from, const char* to) { return ::rename(from, to); }
+int RealFlock(int fd, int operation) { return ::flock(fd, operation); }
+int RealLockRange(int fd, int command, void* range) { return ::fcntl(fd, command, static_cast<struct flock*>(range)); }
 
-const RecordFileCalls kRealCalls{RealOpen, RealRead, RealWrite, RealFsync, RealClose, RealRename};
+const RecordFileCalls kRealCalls{RealOpen, RealRead, RealWrite, RealFsync, RealClose, RealRename, RealFlock, RealLockRange};
 const RecordFileCalls* g_calls = &kRealCalls;
 
 const RecordFileCalls& Calls() { return *g_calls; }
@@ -104,7 +107,7 @@ Locked LockWithin(int fd, const LockWait& wait) {
   std::chrono::microseconds pause{500};
   bool toldSlow = false;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Locked::Yes;
+    if (Calls().flock(fd, LOCK_EX | LOCK_NB) == 0) return Locked::Yes;
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return Locked::Unsupported;
     if (errno != EWOULDBLOCK && errno != EINTR) return Locked::No;
     if (wait.cancel && wait.cancel->load()) return Locked::No;
@@ -263,6 +266,91 @@ bool ReadSmallFile(const std::string& path, std::size_t largest, std::string& by
   return ok;
 }
 
+// ---- the fixed names of the data folder -------------------------------------------
+
+std::string FileVerdict::Why() const {
+  switch (kind) {
+    case Kind::None:
+    case Kind::Plain: return {};
+    case Kind::NotPlain: return "is not a plain file";
+    case Kind::ForeignLink: return "is another user's link";
+    case Kind::TooLarge: return "is larger than such a file can be";
+    case Kind::Unreadable: return "cannot be read";
+  }
+  return {};
+}
+
+FileVerdict JudgeFile(const std::string& name, std::size_t largest) {
+  FileVerdict v;
+  v.path = name;
+  struct stat info {};
+  if (::lstat(name.c_str(), &info) != 0) return v;  // None
+  if (S_ISLNK(info.st_mode)) {
+    if (info.st_uid != ::geteuid()) {
+      v.kind = FileVerdict::Kind::ForeignLink;
+      return v;
+    }
+    v.path = ResolveLink(name);
+    if (::stat(v.path.c_str(), &info) != 0) {
+      v.own = true;  // a link of the player's to a file not made yet
+      return v;
+    }
+  }
+  v.own = info.st_uid == ::geteuid();
+  if (!S_ISREG(info.st_mode)) {
+    v.kind = FileVerdict::Kind::NotPlain;
+    return v;
+  }
+  if (static_cast<unsigned long long>(info.st_size) > largest) {
+    v.kind = FileVerdict::Kind::TooLarge;
+    return v;
+  }
+  const int fd = ::open(v.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    v.kind = FileVerdict::Kind::Unreadable;
+    return v;
+  }
+  ::close(fd);
+  v.kind = FileVerdict::Kind::Plain;
+  v.writable = ::access(v.path.c_str(), W_OK) == 0;
+  return v;
+}
+
+FileRead ReadDataFile(const std::string& name, std::size_t largest) {
+  FileRead read;
+  read.verdict = JudgeFile(name, largest);
+  if (read.verdict.kind != FileVerdict::Kind::Plain) return read;
+  std::string why;
+  read.ok = ReadSmallFile(read.verdict.path, largest, read.bytes, why);
+  if (!read.ok) {
+    // Changed between the look and the read: taken as it is now.
+    read.verdict.kind = why == "it is larger than it can be" ? FileVerdict::Kind::TooLarge
+                        : why == "it is not a plain file"     ? FileVerdict::Kind::NotPlain
+                                                               : FileVerdict::Kind::Unreadable;
+    read.bytes.clear();
+  }
+  return read;
+}
+
+std::optional<std::string> SetAside(const std::string& name) {
+  for (int n = 1; n <= 1000; ++n) {
+    std::string aside = name;
+    aside += ".bad";
+    if (n > 1) aside.append(".").append(std::to_string(n));
+    // No replace: an earlier bad file keeps its name.
+    if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return std::nullopt;
+    // A file system without the exchange flags: a second name, then the first goes.
+    if (::link(name.c_str(), aside.c_str()) == 0) {
+      ::unlink(name.c_str());
+      return aside;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // ---- slots ---------------------------------------------------------------------
 
 SlotClaims::SlotClaims(const std::string& file) {
@@ -272,7 +360,7 @@ SlotClaims::SlotClaims(const std::string& file) {
     struct stat info {};
     if (::fstat(fd_, &info) == 0 && info.st_uid == ::geteuid()) ::fchmod(fd_, 0644);
   } else {
-    // Another user's file in a shared folder: its slots are claimed for reading.
+    // Another user's file in a shared folder, which this user may only read.
     fd_ = OpenPlainFile(file.c_str(), kLockOpenFlags);
   }
 }
@@ -281,24 +369,44 @@ SlotClaims::~SlotClaims() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+struct flock RangeOf(int slot, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = slot;
+  range.l_len = 1;
+  return range;
+}
+
+bool NoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL || error == ENOSYS; }
+
+}  // namespace
+
 bool SlotClaims::Claim(int slot) {
   if (fd_ < 0 || slot < 1) return false;
-  struct flock claim {};
-  claim.l_type = writable_ ? F_WRLCK : F_RDLCK;
-  claim.l_whence = SEEK_SET;
-  claim.l_start = slot;
-  claim.l_len = 1;
-  return ::fcntl(fd_, F_OFD_SETLK, &claim) == 0;
+  struct flock claim = RangeOf(slot, writable_ ? F_WRLCK : F_RDLCK);
+  if (Calls().lockRange(fd_, F_OFD_SETLK, &claim) != 0) {
+    if (!NoLocks(errno)) return false;  // another copy holds it
+    unsupported_ = true;
+    return true;
+  }
+  if (writable_) return true;
+  // A shared lock is this copy's alone only while no other copy holds one
+  // too: asked as if for an exclusive one, the system names any other
+  // holder (never this copy itself). Two copies that take it at once both
+  // see the other and both give it up: neither has the slot, never both.
+  struct flock other = RangeOf(slot, F_WRLCK);
+  if (Calls().lockRange(fd_, F_OFD_GETLK, &other) == 0 && other.l_type == F_UNLCK) return true;
+  Release(slot);
+  return false;
 }
 
 void SlotClaims::Release(int slot) {
   if (fd_ < 0 || slot < 1) return;
-  struct flock claim {};
-  claim.l_type = F_UNLCK;
-  claim.l_whence = SEEK_SET;
-  claim.l_start = slot;
-  claim.l_len = 1;
-  ::fcntl(fd_, F_OFD_SETLK, &claim);
+  struct flock claim = RangeOf(slot, F_UNLCK);
+  Calls().lockRange(fd_, F_OFD_SETLK, &claim);
 }
 
 // ---- temporaries -----------------------------------------------------------------
@@ -386,7 +494,9 @@ AtomicRecordWriter::AtomicRecordWriter(const std::string& path) : target_(Resolv
   mode_t mode = DefaultMode();
   struct stat info {};
   if (::lstat(target_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    // Nothing to check of the file it names: that file is left alone.
+    // Another user's link (an own one was resolved above): neither it nor
+    // the file it names is ours to replace.
+    Fail(EACCES);
   } else if (::stat(target_.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) Fail(S_ISDIR(info.st_mode) ? EISDIR : EACCES);
     const int probe = Calls().open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);

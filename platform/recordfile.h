@@ -52,10 +52,9 @@ class AtomicRecordWriter {
   // written (its permission bits, an immutable flag, a folder of that name).
   // A symbolic link that this user owns is written through: the file it
   // names gets the records (one whose target does not exist yet too: the
-  // target is made and the link kept). Any other link is replaced by the
-  // file, as a plain file would be, where the folder allows it (a sticky
-  // folder does not: "File access denied"); the file it names is never
-  // touched, so another user's link cannot point a save at this user's files.
+  // target is made and the link kept). Any other link is refused the same
+  // way and left as it is: neither it nor the file it names is touched, so
+  // another user's link cannot point a save at this user's files.
   explicit AtomicRecordWriter(const std::string& path);
   ~AtomicRecordWriter();
   AtomicRecordWriter(const AtomicRecordWriter&) = delete;
@@ -97,6 +96,46 @@ class AtomicRecordWriter {
 // file or is larger, and one that cannot be read.
 bool ReadSmallFile(const std::string& path, std::size_t largest, std::string& bytes, std::string& why);
 
+// What lies at one of the data folder's fixed names, judged on its own
+// before it is read or written, so that one bad file never keeps the game
+// from the others. A symbolic link is followed only when it is this user's
+// own (another user's link in a shared folder could point a read or a save
+// at any file this user may read or write).
+struct FileVerdict {
+  enum class Kind {
+    None,         // nothing there (or this user's own link to a file not made yet)
+    Plain,        // a plain file that may be read (and, if `writable`, replaced)
+    NotPlain,     // a folder, a FIFO, a device: not a file of the game's
+    ForeignLink,  // a link that is not this user's
+    TooLarge,     // a plain file larger than the largest of its kind
+    Unreadable,   // a plain file that cannot be opened for reading
+  };
+  Kind kind = Kind::None;
+  std::string path;       // where it is read and written: the name, or the target of an own link
+  bool own = false;       // the file (or the link and its target) belongs to this user
+  bool writable = false;  // a plain file this user may replace
+  // What is wrong, as a phrase after the name: "is not a plain file",
+  // "is another user's link", ...; empty for None and Plain.
+  std::string Why() const;
+  bool Bad() const { return kind != Kind::None && kind != Kind::Plain; }
+};
+FileVerdict JudgeFile(const std::string& name, std::size_t largest);
+
+// Reads a whole file at a fixed name as JudgeFile judges it: its bytes, or
+// the verdict that kept it from being read (None when there is no file).
+struct FileRead {
+  FileVerdict verdict;
+  std::string bytes;
+  bool ok = false;  // read whole
+};
+FileRead ReadDataFile(const std::string& name, std::size_t largest);
+
+// Puts a bad file of this user's out of the way, under the first of
+// NAME.bad, NAME.bad.2, NAME.bad.3, ... that nothing holds (never replacing
+// an earlier one): the name it now has, or nothing when it could not be
+// moved.
+std::optional<std::string> SetAside(const std::string& name);
+
 // Removes the temporary files of saves this process has under way: for an
 // end by a signal, which leaves no save to finish. In a folder that cannot
 // be listed nothing else could find them.
@@ -116,13 +155,20 @@ class SlotClaims {
   // False when the claims file cannot be used (then no slot is claimed).
   bool Usable() const { return fd_ >= 0; }
   // Claims `slot` (1 and up) without waiting: true when it is now this
-  // copy's, false when another copy holds it.
+  // copy's, false when another copy holds it. A claim is always this copy's
+  // alone: in another user's claims file, which this user may only read,
+  // a claim is a shared lock that is given up again when any other copy
+  // holds one on the same slot.
   bool Claim(int slot);
   void Release(int slot);
+  // The system cannot lock the file (ENOLCK and the like): then every claim
+  // is granted, and nothing keeps two copies from one slot.
+  bool Unsupported() const { return unsupported_; }
 
  private:
   int fd_ = -1;
   bool writable_ = false;
+  bool unsupported_ = false;
 };
 
 // How a wait for a lock that another holder has goes on: until the lock is
@@ -198,7 +244,9 @@ int RemoveStaleTemporaries(const std::string& name, std::chrono::seconds age);
 int RemoveStaleTemporaries(const std::vector<std::string>& names, std::chrono::seconds age);
 
 // The system calls the record files make, replaceable so that tests can
-// make any of them fail.
+// make any of them fail: the file calls, and the two kinds of lock (a whole
+// file's flock, and a byte range's open-file-description lock, F_OFD_SETLK
+// or F_OFD_GETLK on a `struct flock`).
 struct RecordFileCalls {
   int (*open)(const char* path, int flags, unsigned mode);
   long (*read)(int fd, void* data, std::size_t size);
@@ -206,6 +254,8 @@ struct RecordFileCalls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*flock)(int fd, int operation);
+  int (*lockRange)(int fd, int command, void* range);
 };
 
 // Installs `calls` (nullptr: the real ones); returns the previous set.

@@ -14,16 +14,114 @@
 namespace corvale {
 namespace {
 
+// The identity in a record: a mark and eight bytes in the last nine of the
+// name's 255, for a name of at most 246 characters.
+constexpr unsigned char kIdentityMark = 0xC7;
+constexpr std::size_t kMarkAt = 1 + kLongestNameWithIdentity;  // in the record: 247, then 248 to 255
+
+void MarkIdentity(ScoreRecord& record, std::uint64_t identity) {
+  if (record[0] > kLongestNameWithIdentity || identity == 0) return;
+  record[kMarkAt] = kIdentityMark;
+  for (std::size_t i = 0; i < 8; ++i) record[kMarkAt + 1 + i] = static_cast<unsigned char>((identity >> (8 * i)) & 0xFF);
+}
+
+std::uint64_t MarkedIdentity(const ScoreRecord& record) {
+  if (record[0] > kLongestNameWithIdentity || record[kMarkAt] != kIdentityMark) return 0;
+  std::uint64_t identity = 0;
+  for (int i = 7; i >= 0; --i) identity = (identity << 8) | record[kMarkAt + 1 + static_cast<std::size_t>(i)];
+  return identity;
+}
+
 // The bytes of an entry as it is held: a record read over it replaces
 // exactly the bytes it gets.
 ScoreRecord Raw(const THighScore& entry) {
   ScoreRecord record{};
   record[0] = entry.Name.Length;
   std::copy(entry.Name.Chars.begin(), entry.Name.Chars.end(), record.begin() + 1);
+  MarkIdentity(record, entry.Identity);
   const auto score = static_cast<std::uint16_t>(entry.Score);
   record[256] = static_cast<unsigned char>(score & 0xFF);
   record[257] = static_cast<unsigned char>(score >> 8);
   return record;
+}
+
+// ---- "corvale.ids": the identities that corvale.dat has no room for ----
+
+constexpr char kIdsMagic[] = "CRVIDS1\n";
+constexpr std::size_t kIdsMagicSize = 8;
+constexpr std::size_t kIdsRecordSize = 16;
+constexpr std::size_t kLargestIdsFile = kIdsMagicSize + 64 * kIdsRecordSize;
+
+// A record's digest, by which the side file names the entry it gives an
+// identity to (FNV-1a over its 258 bytes).
+std::uint64_t DigestOf(const THighScore& entry) {
+  const ScoreRecord record = EncodeScore(entry);
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : record) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+using Identities = std::vector<std::pair<std::uint64_t, std::uint64_t>>;  // digest, identity
+
+Identities ReadIdentities() {
+  const FileRead read = ReadDataFile(kIdentitiesFileName, kLargestIdsFile);
+  Identities ids;
+  if (!read.ok || read.bytes.compare(0, kIdsMagicSize, kIdsMagic, kIdsMagicSize) != 0) return ids;
+  const auto number = [&](std::size_t at) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(read.bytes[at + static_cast<std::size_t>(i)]);
+    return v;
+  };
+  for (std::size_t at = kIdsMagicSize; at + kIdsRecordSize <= read.bytes.size(); at += kIdsRecordSize)
+    ids.emplace_back(number(at), number(at + 8));
+  return ids;
+}
+
+// Gives each long-named entry of `table` the identity the side file holds
+// for a record like it (each pair once, in order, so that two equal records
+// of two games get the two identities).
+void ApplyIdentities(TScores& table, Identities ids) {
+  for (THighScore& entry : table) {
+    if (entry.Name.Length <= kLongestNameWithIdentity) continue;
+    const std::uint64_t digest = DigestOf(entry);
+    const auto it = std::find_if(ids.begin(), ids.end(), [&](const auto& p) { return p.first == digest; });
+    if (it == ids.end()) continue;
+    entry.Identity = it->second;
+    ids.erase(it);
+  }
+}
+
+Identities LongIdentities(const TScores& table) {
+  Identities ids;
+  for (const THighScore& entry : table)
+    if (entry.Name.Length > kLongestNameWithIdentity && entry.Identity != 0) ids.emplace_back(DigestOf(entry), entry.Identity);
+  return ids;
+}
+
+// Writes the side file for the table about to be stored, before it is:
+// with the identities of the table stored now, so that a save that ends
+// between the two renames leaves every long-named entry of either table
+// known. Nothing is written while neither table has such an entry
+// and there is no side file.
+void WriteIdentities(const TScores& next, const TScores& now) {
+  // The stored table's first: read back over it, they give it what it had.
+  // (Two equal records of two games may trade identities in the next
+  // table; the identities it holds are the same.)
+  Identities ids = LongIdentities(now);
+  for (const auto& p : LongIdentities(next))
+    if (std::find(ids.begin(), ids.end(), p) == ids.end()) ids.push_back(p);
+  if (ids.empty() && JudgeFile(kIdentitiesFileName, kLargestIdsFile).kind == FileVerdict::Kind::None) return;
+  std::string bytes(kIdsMagic, kIdsMagicSize);
+  for (const auto& [digest, identity] : ids)
+    for (std::uint64_t v : {digest, identity})
+      for (int i = 0; i < 8; ++i) bytes += static_cast<char>((v >> (8 * i)) & 0xFF);
+  AtomicRecordWriter file(kIdentitiesFileName);
+  file.Write(bytes.data(), bytes.size());
+  try {
+    file.Commit();
+  } catch (const IoError&) {
+    if (!file.Renamed()) throw;  // in place: the table's own save says whether it outlives a power cut
+  }
 }
 
 // Reads the records of an existing "corvale.dat" over `scores`, as
@@ -54,14 +152,9 @@ void WriteScores(AtomicRecordWriter& file, const TScores& scores) {
 
 ScoreRecord EncodeScore(const THighScore& entry) {
   ScoreRecord record = Raw(entry);
-  // Zeros after the name, but for the entry's identity where it has one.
-  const std::uint64_t identity = IdentityOf(entry);
+  // Zeros after the name, but for the entry's identity where it has room.
   std::fill(record.begin() + 1 + entry.Name.Length, record.begin() + 256, 0);
-  if (identity != 0) {
-    THighScore marked{ShortString::From(entry.Name.View()), entry.Score};
-    SetIdentity(marked, identity);
-    std::copy(marked.Name.Chars.begin(), marked.Name.Chars.end(), record.begin() + 1);
-  }
+  MarkIdentity(record, entry.Identity);
   return record;
 }
 
@@ -70,6 +163,7 @@ THighScore DecodeScore(const ScoreRecord& record) {
   entry.Name.Length = record[0];
   std::copy(record.begin() + 1, record.begin() + 256, entry.Name.Chars.begin());
   entry.Score = static_cast<std::int16_t>(static_cast<std::uint16_t>(record[256] | (record[257] << 8)));
+  entry.Identity = MarkedIdentity(record);
   return entry;
 }
 
@@ -93,6 +187,18 @@ void LoadScores(TScores& scores) {
 }
 
 void SaveScores(const TScores& scores) {
+  TScores now;
+  SetDefaults(now);
+  try {
+    if (FileExists(kScoresFileName)) {
+      ReadScores(now);
+      ApplyIdentities(now, ReadIdentities());
+    }
+  } catch (const IoError&) {
+    // What the table held is not known: the side file keeps what it had.
+    now = scores;
+  }
+  WriteIdentities(scores, now);
   AtomicRecordWriter file(kScoresFileName);
   WriteScores(file, scores);
   file.Commit();
@@ -123,6 +229,7 @@ StoredTable ReadStored() {
   stored.exists = true;
   try {
     ReadScores(stored.entries);
+    ApplyIdentities(stored.entries, ReadIdentities());
   } catch (const IoError& e) {
     if (e.Code() == 2) {  // removed since the test above: there is none
       stored = StoredTable{};
@@ -139,6 +246,7 @@ StoredTable ReadStored() {
 void ScoreFile::Load(TScores& table) {
   try {
     LoadScores(table);
+    if (FileExists(kScoresFileName)) ApplyIdentities(table, ReadIdentities());
   } catch (const IoError& e) {
     // A short file was read as far as it goes; anything else means the
     // stored table is not known, and must not be replaced unasked.
@@ -199,6 +307,7 @@ bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
       merged = stored.entries;
       for (const PendingEntry& p : pending_) MergeEntry(merged, p);
     }
+    WriteIdentities(merged, stored.entries);
     AtomicRecordWriter file(kScoresFileName);
     WriteScores(file, merged);
     try {
@@ -212,7 +321,7 @@ bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
       unreadable_ = Since::Never;
       unconfirmed_ = true;
       table = merged;
-      std::erase_if(pending_, [](const PendingEntry& p) { return p.identity == 0 || p.name.Length > kLongestNameWithIdentity; });
+      std::erase_if(pending_, [](const PendingEntry& p) { return p.identity == 0; });
       return true;
     }
     unreadable_ = Since::Never;

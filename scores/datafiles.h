@@ -17,6 +17,12 @@ namespace corvale {
 // folder at each open.
 inline constexpr const char* kScoresFileName = "corvale.dat";
 inline constexpr const char* kBackFileName = "cardface.dat";
+// Beside "corvale.dat": the identities of its entries whose names leave no
+// room for one in their records (names of 247 to 255 characters), each by
+// the digest of its record: 8 bytes "CRVIDS1\n", then 16 bytes an entry,
+// the digest and the identity, little-endian. Written just before the
+// table, under the same lock.
+inline constexpr const char* kIdentitiesFileName = "corvale.ids";
 // The lock file that saves of "corvale.dat" take, in the same folder. It
 // holds nothing, and is never removed (a copy may be waiting for it).
 inline constexpr const char* kLockFileName = ".corvale.lock";
@@ -49,7 +55,7 @@ void LoadScores(TScores& scores);
 void SaveScores(const TScores& scores);
 
 // An entry this copy recorded that no save has written yet: its full
-// running score (placed by all 32 bits, stored by the low 16) and its
+// running score (placed by all 32 bits, stored as StoredScore gives it) and its
 // identity (game/random.h NewIdentity).
 struct PendingEntry {
   ShortString name;
@@ -91,12 +97,11 @@ struct SaveControl {
 // exchange and its merge-back would leave a table nobody merges.
 //
 // Why an entry is never stored twice: each has an identity, kept in its
-// record (highscores.h). A save merges only the entries whose identity the
-// stored table lacks, so a save that did its rename but not what came
-// after (a failed flush of the folder, a kill) merges nothing twice when
-// it, or the next start, goes on. A name of more than 246 characters has
-// no room for an identity: such an entry is taken as stored once its
-// rename took place.
+// record, or for a name too long for that in "corvale.ids" (highscores.h).
+// A save merges only the entries whose identity the stored table lacks, so
+// a save that did its rename but not what came after (a failed flush of
+// the folder, a kill) merges nothing twice when it, or the next start,
+// goes on.
 class ScoreFile {
  public:
   // How often a save reads, merges and writes again when the stored table

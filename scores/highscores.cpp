@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace corvale {
 
@@ -16,35 +17,13 @@ void SetDefaults(TScores& scores) {
   for (THighScore& entry : scores) entry = THighScore{ShortString::From(kDefaultName), 0};
 }
 
+std::int16_t StoredScore(std::int32_t score) {
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(score, std::numeric_limits<std::int16_t>::min(),
+                                                             std::numeric_limits<std::int16_t>::max()));
+}
+
 bool Qualifies(const TScores& scores, std::int32_t score) {
   return std::int32_t{scores[10].Score} <= score;
-}
-
-namespace {
-
-constexpr unsigned char kIdentityMark = 0xC7;
-constexpr std::size_t kMarkAt = kLongestNameWithIdentity;  // in Chars: 246, then 247 to 254
-
-}  // namespace
-
-std::uint64_t IdentityOf(const THighScore& entry) {
-  if (entry.Name.Length > kLongestNameWithIdentity) return 0;
-  if (static_cast<unsigned char>(entry.Name.Chars[kMarkAt]) != kIdentityMark) return 0;
-  std::uint64_t identity = 0;
-  for (int i = 7; i >= 0; --i)
-    identity = (identity << 8) | static_cast<unsigned char>(entry.Name.Chars[kMarkAt + 1 + static_cast<std::size_t>(i)]);
-  return identity;
-}
-
-void SetIdentity(THighScore& entry, std::uint64_t identity) {
-  if (entry.Name.Length > kLongestNameWithIdentity) return;
-  if (identity == 0) {
-    std::fill(entry.Name.Chars.begin() + kMarkAt, entry.Name.Chars.end(), 0);
-    return;
-  }
-  entry.Name.Chars[kMarkAt] = static_cast<char>(kIdentityMark);
-  for (std::size_t i = 0; i < 8; ++i)
-    entry.Name.Chars[kMarkAt + 1 + i] = static_cast<char>((identity >> (8 * i)) & 0xFF);
 }
 
 int FindIdentity(const TScores& scores, std::uint64_t identity) {
@@ -55,8 +34,7 @@ int FindIdentity(const TScores& scores, std::uint64_t identity) {
 }
 
 void InsertHighScore(TScores& scores, const ShortString& name, std::int32_t score, std::uint64_t identity) {
-  // The low 16 bits, read as signed: well defined since C++20.
-  THighScore entry{name, static_cast<std::int16_t>(score)};
+  THighScore entry{name, StoredScore(score)};
   SetIdentity(entry, identity);
   scores[10] = entry;
   for (int i = 9; i >= 1; --i) {

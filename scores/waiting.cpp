@@ -61,7 +61,7 @@ std::string EncodeWaiting(const Waiting& waiting) {
     bytes += r;
   };
   for (const PendingEntry& p : waiting.scores) {
-    THighScore entry{p.name, static_cast<std::int16_t>(p.score)};
+    THighScore entry{p.name, StoredScore(p.score)};
     SetIdentity(entry, p.identity);
     add(kScoreKind, EncodeScore(entry), p.score, p.identity, 0);
   }

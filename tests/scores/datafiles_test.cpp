@@ -106,9 +106,9 @@ TEST_F(DataFiles, ScoresRoundTrip) {
     EXPECT_EQ(loaded[k].Name.View(), scores[k].Name.View()) << k;
     EXPECT_EQ(loaded[k].Score, scores[k].Score) << k;
   }
-  // The 7 went above the stored -25536 of the earlier 40000.
-  EXPECT_EQ(loaded[1].Score, 7);
-  EXPECT_EQ(loaded[2].Score, 40000 - 65536);
+  // The earlier 40000 is stored as the field's largest score, above the 7.
+  EXPECT_EQ(loaded[1].Score, 32767);
+  EXPECT_EQ(loaded[2].Score, 7);
 }
 
 TEST_F(DataFiles, AnEmptyFileKeepsTheDefaults) {
@@ -385,15 +385,15 @@ TEST_F(DataFiles, ALinkToAFileNotMadeYetIsWrittenThroughWhenItIsOurs) {
   ASSERT_TRUE(std::filesystem::remove(kScoresFileName));
   std::filesystem::create_symlink("elsewhere/theirs.dat", kScoresFileName);
   ASSERT_EQ(::lchown(kScoresFileName, 65534, 65534), 0);
-  SaveScores(scores);
-  EXPECT_FALSE(std::filesystem::is_symlink(kScoresFileName));  // replaced by the file
-  EXPECT_EQ(Read(kScoresFileName).size(), 2580u);
+  // Another user's link is no way to a file of the player's: refused, and left as it is.
+  EXPECT_EQ(CodeOf([&] { SaveScores(scores); }), 5);
+  EXPECT_TRUE(std::filesystem::is_symlink(kScoresFileName));
   EXPECT_FALSE(std::filesystem::exists("elsewhere/theirs.dat"));
 }
 
 // Another user's link to a file of the player's: the save never writes
-// through it. Where the folder lets the player replace the link, it does;
-// in a sticky shared folder it may not, and the save fails.
+// through it, nor replaces it, in a sticky shared folder or in one the
+// player may change; the player's own link is written through.
 TEST_F(DataFiles, AnotherUsersLinkToAnExistingFileIsNeverWrittenThrough) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
   constexpr unsigned kPlayer = 65534, kOther = 65533;
@@ -422,13 +422,10 @@ TEST_F(DataFiles, AnotherUsersLinkToAnExistingFileIsNeverWrittenThrough) {
       return CodeOf([&] { SaveScores(table); });
     });
   };
-  // The sticky folder: the link is not the player's to replace.
-  EXPECT_EQ(saveIn(shared), 5);
-  EXPECT_TRUE(std::filesystem::is_symlink(shared + "/" + kScoresFileName));
-  // A folder the player may change: the link gives way to the file.
-  EXPECT_EQ(saveIn(shared + "/plain"), 0);
-  EXPECT_FALSE(std::filesystem::is_symlink(shared + "/plain/" + kScoresFileName));
-  EXPECT_EQ(std::filesystem::file_size(shared + "/plain/" + kScoresFileName), 2580u);
+  for (const std::string& folder : {shared, shared + "/plain"}) {
+    EXPECT_EQ(saveIn(folder), 5) << folder;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/" + kScoresFileName)) << folder;
+  }
   EXPECT_EQ(Read(notes.c_str()), "the player's own notes");
   // The player's own link to the same file is written through, as asked.
   const std::string own = home + "/" + kScoresFileName;
@@ -574,7 +571,13 @@ class Saves : public DataFiles {
   void SetUp() override {
     DataFiles::SetUp();
     Hooked::Reset();
-    calls_ = RecordFileCalls{Hooked::Open, Hooked::Read, Hooked::Write, Hooked::Fsync, Hooked::Close, Hooked::Rename};
+    calls_ = RealRecordFileCalls();
+    calls_.open = Hooked::Open;
+    calls_.read = Hooked::Read;
+    calls_.write = Hooked::Write;
+    calls_.fsync = Hooked::Fsync;
+    calls_.close = Hooked::Close;
+    calls_.rename = Hooked::Rename;
     previous_ = SetRecordFileCalls(&calls_);
   }
   void TearDown() override {
@@ -706,24 +709,38 @@ TEST_F(Saves, ASaveThatHoldsTheLockKeepsTheOthersWaitingAndBothAreKept) {
 // An entry merged once is never merged again, also when the save that
 // merged it did not learn of it (its folder flush failed after the rename):
 // its identity is in the stored table.
+// Also for a name too long for an identity in its record: its identity is
+// kept beside the table.
 TEST_F(Saves, AnEntryStoredByASaveWhoseFolderFlushFailedIsNotStoredAgain) {
-  StoreBase();
-  ScoreFile file;
-  file.Load(scores);
-  file.Record(scores, ShortString::From("ann"), 50);
-  Hooked::onFsync = [](const std::string& what) { return what.rfind("folder", 0) == 0 ? EIO : 0; };
-  EXPECT_TRUE(file.SaveMerged(scores));  // in place; not known to outlive a power cut
-  EXPECT_TRUE(file.Unconfirmed());
-  ASSERT_EQ(file.Pending().size(), 1u);
-  Hooked::onFsync = nullptr;
-  // A second game of the same name and score: both are kept, neither twice.
-  file.Record(scores, ShortString::From("ann"), 50);
-  EXPECT_TRUE(file.SaveMerged(scores));
-  EXPECT_FALSE(file.Unconfirmed());
-  EXPECT_TRUE(file.Pending().empty());
-  const auto stored = Entries(Stored());
-  EXPECT_EQ(std::count(stored.begin(), stored.end(), std::pair<std::string, int>{"ann", 50}), 2);
-  EXPECT_EQ(stored, BaseWith({{"ann", 50}, {"ann", 50}}));
+  for (const std::string& name : {std::string("ann"), std::string(250, 'w')}) {
+    SCOPED_TRACE(name.size());
+    StoreBase();
+    SetDefaults(scores);
+    ScoreFile file;
+    file.Load(scores);
+    file.Record(scores, ShortString::From(name), 50);
+    Hooked::onFsync = [](const std::string& what) { return what.rfind("folder", 0) == 0 ? EIO : 0; };
+    EXPECT_TRUE(file.SaveMerged(scores));  // in place; not known to outlive a power cut
+    EXPECT_TRUE(file.Unconfirmed());
+    ASSERT_EQ(file.Pending().size(), 1u);
+    Hooked::onFsync = nullptr;
+    // A second game of the same name and score: both are kept, neither twice.
+    file.Record(scores, ShortString::From(name), 50);
+    EXPECT_TRUE(file.SaveMerged(scores));
+    EXPECT_FALSE(file.Unconfirmed());
+    EXPECT_TRUE(file.Pending().empty());
+    const auto stored = Entries(Stored());
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), std::pair<std::string, int>{name, 50}), 2);
+    EXPECT_EQ(stored, BaseWith({{name, 50}, {name, 50}}));
+    // A later copy that starts knows both by their identities: merging either again stores nothing.
+    TScores table;
+    SetDefaults(table);
+    ScoreFile later;
+    later.Load(table);
+    later.Adopt(table, PendingEntry{ShortString::From(name), 50, IdentityOf(scores[1])});
+    EXPECT_TRUE(later.SaveMerged(table));
+    EXPECT_EQ(Entries(Stored()), stored);
+  }
 }
 
 // The identity lives in the name's unused bytes: every reader ignores them,
@@ -739,7 +756,7 @@ TEST_F(DataFiles, AnEntrysIdentityIsKeptInItsRecordWhereTheNameLeavesRoom) {
   EXPECT_EQ(IdentityOf(DecodeScore(record)), 0x0102030405060708ULL);
   THighScore longest{ShortString::From(std::string(247, 'x')), 1};
   SetIdentity(longest, 99);
-  EXPECT_EQ(IdentityOf(longest), 0u);
+  EXPECT_EQ(IdentityOf(DecodeScore(EncodeScore(longest))), 0u) << "no room in the record";
   EXPECT_EQ(EncodeScore(longest)[247], 'x');  // its last character, and nothing after it
   EXPECT_EQ(EncodeScore(longest)[248], 0);
 }

@@ -75,13 +75,20 @@ TEST(HighScores, AllNineStepsRunOnATableOutOfOrder) {
   EXPECT_EQ(table[4].Name.View(), "new");
 }
 
-TEST(HighScores, ScoresBeyond16BitsArePlacedByTheirFullValueAndStoredByTheLowBits) {
+TEST(HighScores, ScoresBeyond16BitsArePlacedByTheirFullValueAndStoredAsTheLargestTheFieldHolds) {
   TScores table = Table({100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
-  InsertHighScore(table, ShortString::From("max"), 40000);
+  // 410 presses of f: 32800, which the low 16 bits would give as -32736.
+  InsertHighScore(table, ShortString::From("max"), 410 * 80);
   EXPECT_EQ(table[1].Name.View(), "max");
-  EXPECT_EQ(table[1].Score, 40000 - 65536);
+  EXPECT_EQ(table[1].Score, 32767);
   InsertHighScore(table, ShortString::From("big"), 65536 + 7);
-  EXPECT_EQ(table[1].Score, 7);
+  EXPECT_EQ(table[1].Name.View(), "big");
+  EXPECT_EQ(table[1].Score, 32767);
+  EXPECT_EQ(table[2].Name.View(), "max");
+  InsertHighScore(table, ShortString::From("just"), 32767);
+  EXPECT_EQ(table[1].Name.View(), "just") << "a later equal score stands higher";
+  EXPECT_EQ(StoredScore(-40000), -32768);
+  EXPECT_EQ(StoredScore(-5), -5);
 }
 
 TEST(HighScores, ListLinesJoinNameFourSpacesAndScoreCutAt255) {
