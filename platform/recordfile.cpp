@@ -332,11 +332,29 @@ FileRead ReadDataFile(const std::string& name, std::size_t largest) {
   return read;
 }
 
+namespace {
+
+std::string AsideName(const std::string& name, int n) {
+  std::string aside = name;
+  aside += ".bad";
+  if (n > 1) aside.append(".").append(std::to_string(n));
+  return aside;
+}
+
+}  // namespace
+
+std::optional<std::string> LinkAside(const std::string& name) {
+  for (int n = 1; n <= 1000; ++n) {
+    const std::string aside = AsideName(name, n);
+    if (::link(name.c_str(), aside.c_str()) == 0) return aside;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> SetAside(const std::string& name) {
   for (int n = 1; n <= 1000; ++n) {
-    std::string aside = name;
-    aside += ".bad";
-    if (n > 1) aside.append(".").append(std::to_string(n));
+    const std::string aside = AsideName(name, n);
     // No replace: an earlier bad file keeps its name.
     if (::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EEXIST) continue;

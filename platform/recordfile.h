@@ -135,6 +135,10 @@ FileRead ReadDataFile(const std::string& name, std::size_t largest);
 // an earlier one): the name it now has, or nothing when it could not be
 // moved.
 std::optional<std::string> SetAside(const std::string& name);
+// The same, but the file keeps its own name too (a second name for the same
+// file, made with link): for a damaged file the game is about to replace,
+// whose bytes are kept aside for the player.
+std::optional<std::string> LinkAside(const std::string& name);
 
 // Removes the temporary files of saves this process has under way: for an
 // end by a signal, which leaves no save to finish. In a folder that cannot

@@ -1,54 +1,61 @@
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/recordfile.h"
 #include "scores/datafiles.h"
 #include "scores/statistics.h"
 #include "scores/waiting.h"
 
 namespace corvale {
 
-// Writes the files of the data folder off the event thread: one worker that
-// does one job after another, so that the window never waits for a save
-// (another copy may hold the save lock for as long as it likes). Every file
-// is written by the same rules: atomic, flushed, through the player's own
+// Writes the files of the data folder off the event thread, so that the
+// window never waits for a save (another copy may hold the save lock for
+// as long as it likes, and a disk may take seconds to flush). Every file is
+// written by the same rules: atomic, flushed, through the player's own
 // links only, at a name found without listing the folder.
 //
-// The high scores: an entry that enters the table is first written to this
-// copy's waiting file (flushed), then merged into "corvale.dat" under the
-// save lock, then taken out of the waiting file; a copy that ends before
-// that leaves it for the next start of any copy, which merges what every
-// slot no running copy holds has waiting. An entry is never merged twice:
-// the table knows it by its identity.
+// Two workers, so that nothing the player made waits behind a merge:
 //
-// What the window must learn comes as a Report, from the worker's thread:
+// - The journal keeps this copy's own files: its waiting file (the entries
+//   and game ends not yet stored where they belong, and the games that
+//   ended while their kept files may still lie in the folder) and its kept
+//   game. It writes the newest state whenever anything changes, at once,
+//   and never takes the save lock: so after a kill at any moment the next
+//   start has everything given to it more than one flush of its own files
+//   earlier.
+// - The merges put the waiting entries into "corvale.dat" and the ends into
+//   "corvale.stats", under the save lock, each file on its own (one that
+//   cannot be saved never keeps the other from being saved). What a merge
+//   stored leaves the waiting file at the journal's next pass; a merge
+//   whose end was not seen merges nothing twice, by the identities.
+//
+// What the window must learn comes as a Report, from a worker's thread:
 // the window hands it to its own.
 class DataWriter {
  public:
   struct Report {
     enum class Kind {
-      Saved,       // the merged table (with the entries still pending)
-      Waiting,     // a save has waited for the lock for a second
-      Failed,      // a save could not be made: the message says why
-      BackSaved,   // the card back's path is remembered
+      Saved,      // the merged table (with the entries still pending) and record
+      Waiting,    // something waits (the cause), or waits no more (Cause::None)
+      Failed,     // a save could not be made: the message says why
+      BackSaved,  // the card back's path is remembered
+      Problem,    // a file of the folder that cannot be used, or locks that fail: the message says which and why
     };
+    enum class Cause { None, Lock, Disk };
     Kind kind = Kind::Saved;
-    int job = 0;  // the job it is about
+    Cause cause = Cause::None;
+    int firstJob = 0;  // the jobs it answers, firstJob to job
+    int job = 0;
     TScores table;
     std::vector<PendingEntry> pending;
-    std::vector<GameEnd> record;       // the statistics as stored, then this copy's that wait
+    std::vector<GameEnd> record;  // the statistics as stored, then this copy's that wait
     std::string message;
   };
   using Listener = std::function<void(const Report&)>;
@@ -63,102 +70,64 @@ class DataWriter {
   };
 
   explicit DataWriter(Listener listener);
+  // Ends the workers; one still in a slow flush is left to finish it on
+  // its own (it holds nothing of this object's).
   ~DataWriter();
   DataWriter(const DataWriter&) = delete;
   DataWriter& operator=(const DataWriter&) = delete;
 
-  // Starts the worker with the score state start-up loaded: it claims this
-  // copy's slot, takes over what copies that ended left waiting, and
-  // merges it.
+  // Starts with the score state start-up loaded: this copy's slot is
+  // claimed and what copies that ended left waiting is taken over here, at
+  // once (read), then journalled and merged by the workers.
   void Start(ScoreFile scores, const TScores& table);
-  bool Started() const { return worker_.joinable(); }
+  bool Started() const;
+  // The games whose end the start found recorded (in the statistics or in
+  // a waiting file): none of them may be resumed.
+  std::vector<std::uint64_t> EndedGames() const;
 
   // The jobs; each returns its number.
-  int Record(const PendingEntry& entry);    // an entry entered the table (it waits, then merges)
+  int Record(const PendingEntry& entry);    // an entry entered the table (journalled, then merged)
   int SaveScores();                          // a merge of whatever is pending (the close's)
   int ReplaceScores(const TScores& table);   // the stored table replaced (the player agreed)
   int SaveBack(const ShortString& path);     // "cardface.dat"
   int RecordEnd(const GameEnd& end);         // a game's end (or a reset) for the statistics
-  // The game in progress kept in its slot (the text of a game file), or its
-  // file gone (the game ended). A game waiting to be kept gives way to a
-  // later one of the same slot.
-  int KeepGame(int slot, const std::string& text);
-  int DropGame(int slot);
+  // The game in progress kept in its slot (the text of a game file): the
+  // journal writes the newest at once.
+  void KeepGame(int slot, const std::string& text);
+  // The game of `identity` ended: that is journalled, and then its kept
+  // file in `slot` (0: none) goes, unless a later game replaces it first.
+  void GameEnded(std::uint64_t identity, int slot);
 
   // The job's result once it is done (or, waiting up to `wait`, not yet).
   Result Wait(int job, std::chrono::milliseconds wait);
   bool Idle();
-  // Waits up to `wait` until no job is queued or under way, or one waits
-  // for the lock (it said so): true then.
+  // Waits up to `wait` until nothing is to be journalled or merged, or a
+  // merge waits for the lock (it said so): true then.
   bool WaitSettled(std::chrono::milliseconds wait);
 
-  // Stops waiting for locks (the jobs under way end without saving), ends
-  // the worker, and writes everything still waiting to this copy's waiting
-  // file on the calling thread, for the next start. Returns what could not
-  // be kept (nothing when the file was written).
-  // A game in progress to be kept too, written on the calling thread.
+  // Ends the workers without waiting for any lock or for the disk beyond
+  // `limit`: a game in progress to be kept goes to the journal first, and
+  // what the journal has not flushed by then is said in the result (what
+  // was written before is kept). Nothing (no string) when all was kept.
   struct KeptGame {
     int slot = 0;
     std::string text;
   };
-  std::optional<std::string> StopAndKeep(const std::optional<KeptGame>& game = std::nullopt);
+  std::optional<std::string> StopAndKeep(const std::optional<KeptGame>& game = std::nullopt,
+                                         std::chrono::milliseconds limit = std::chrono::milliseconds(800));
+
+  // Why a job under way takes long: a merge that waits for the save lock
+  // (another copy holds it), or anything else (the disk).
+  Report::Cause WaitsFor();
 
   // For tests: how long a save waits before it says that it waits.
-  void SetSlowAfter(std::chrono::milliseconds after) { slowAfter_ = after; }
+  void SetSlowAfter(std::chrono::milliseconds after);
+
+  struct Core;
 
  private:
-  struct Job {
-    enum class Kind { Adopt, Record, Save, Replace, Back, End, KeepGame, DropGame };
-    explicit Job(Kind k = Kind::Save) : kind(k) {}
-    Kind kind;
-    int number = 0;
-    PendingEntry entry;
-    GameEnd end;
-    TScores table;
-    ShortString path;
-    int slot = 0;
-    std::string text;
-  };
-
-  int Queue(Job job);
-  static bool IsMerge(const Job& job) {
-    return job.kind == Job::Kind::Record || job.kind == Job::Kind::Save || job.kind == Job::Kind::End;
-  }
-  void Join(const Job& job);
-  static void WriteGame(int slot, const std::string& text);
-  static void RemoveGame(int slot);
-  void Run();
-  Result Do(const Job& job);
-  Result Merge(int job);
-  // The statistics as stored, then this copy's ends that wait.
-  std::vector<GameEnd> Record() const;
-  void KeepWaiting();
-  void Tell(const Report& report) {
-    if (listener_) listener_(report);
-  }
-
-  Listener listener_;
-  ScoreFile scores_;
-  TScores table_;
-  StatisticsFile stats_;
-  std::vector<GameEnd> record_;
-  std::unique_ptr<SlotClaims> claims_;
-  std::unique_ptr<WaitingFiles> waiting_;
-  std::vector<PendingEntry> batch_;  // entries of jobs joined to the one under way
-  std::vector<GameEnd> batchEnds_;
-  std::vector<WaitingFiles::Left> left_;  // taken over, to go once their entries are safe in ours
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job> jobs_;
-  std::map<int, Result> results_;
-  int next_ = 0;
-  bool busy_ = false;
-  bool blocked_ = false;  // the job under way waits for the lock, and said so
-  bool stopping_ = false;
-  std::atomic<bool> cancel_{false};
-  std::chrono::milliseconds slowAfter_{1000};
-  std::thread worker_;
+  std::shared_ptr<Core> core_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace corvale

@@ -127,7 +127,11 @@ void WriteIdentities(const TScores& next, const TScores& now) {
 // Reads the records of an existing "corvale.dat" over `scores`, as
 // LoadScores describes.
 void ReadScores(TScores& scores) {
-  RecordReader file(kScoresFileName);
+  // Another user's link is no way to the player's table: it is not read
+  // through (nor written through: AtomicRecordWriter).
+  const FileVerdict v = JudgeFile(kScoresFileName, static_cast<std::size_t>(-1));
+  if (v.kind == FileVerdict::Kind::ForeignLink) throw IoError(5);
+  RecordReader file(v.path);
   for (int k = 1; k <= kScoreRecords; ++k) {
     ScoreRecord record = Raw(scores[k]);
     try {
@@ -275,6 +279,10 @@ void ScoreFile::Adopt(TScores& table, const PendingEntry& entry) {
   pending_.push_back(entry);
 }
 
+bool ScoreFile::IsPending(std::uint64_t identity) const {
+  return std::any_of(pending_.begin(), pending_.end(), [&](const PendingEntry& p) { return p.identity == identity; });
+}
+
 bool MaySave(const SaveLock& lock, const std::string& what) {
   switch (lock.Result()) {
     case SaveLock::State::Held:
@@ -292,6 +300,10 @@ bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
   // the rename, and nobody renames without it.
   const SaveLock lock(kLockFileName, control.wait);
   if (!MaySave(lock, "The high scores")) return false;
+  return SaveMergedHeld(table, control.wait.cancel);
+}
+
+bool ScoreFile::SaveMergedHeld(TScores& table, const std::atomic<bool>* cancel) {
   for (int round = 0; round < kSaveRounds; ++round) {
     const StoredTable stored = ReadStored();
     if (stored.Unreadable()) {
@@ -311,7 +323,7 @@ bool ScoreFile::SaveMerged(TScores& table, const SaveControl& control) {
     AtomicRecordWriter file(kScoresFileName);
     WriteScores(file, merged);
     try {
-      if (!file.Commit([&] { return ReadStored() == stored; }, control.wait.cancel)) continue;
+      if (!file.Commit([&] { return ReadStored() == stored; }, cancel)) continue;
     } catch (const IoError&) {
       if (!file.Renamed()) throw;
       // The table is in place; that it would outlive a power cut is not

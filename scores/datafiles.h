@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +123,7 @@ class ScoreFile {
   // (and `table`, where it qualifies and is not there yet).
   void Adopt(TScores& table, const PendingEntry& entry);
   const std::vector<PendingEntry>& Pending() const { return pending_; }
+  bool IsPending(std::uint64_t identity) const;
 
   // Under the save lock (waited for as `control` says): reads the stored
   // table, inserts each pending entry that it lacks (by identity) and that
@@ -144,6 +146,9 @@ class ScoreFile {
   // no failure of the save: the entries stay pending, known by their
   // identity, and the next save confirms them (Unconfirmed() meanwhile).
   bool SaveMerged(TScores& table, const SaveControl& control = {});
+  // The same, for a caller that holds the save lock already (or found the
+  // folder without locking).
+  bool SaveMergedHeld(TScores& table, const std::atomic<bool>* cancel = nullptr);
 
   // Writes `table` as it is, over whatever is stored (the player agreed).
   void Replace(const TScores& table);

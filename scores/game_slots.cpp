@@ -1,10 +1,10 @@
 #include "scores/game_slots.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <limits>
 
 #include "game/game_file.h"
 
@@ -22,28 +22,43 @@ bool Present(const std::string& name) {
 
 std::string GameFileName(int slot) { return "corvale.game." + std::to_string(slot); }
 
-GameSlots::GameSlots(const std::string& claimsFile) : claims_(claimsFile) {}
-
-std::optional<GameSlots::Taken> GameSlots::TakeNewest(std::vector<std::string>& problems) {
+std::optional<GameSlots::Taken> GameSlots::TakeNewest(const std::vector<std::uint64_t>& ended,
+                                                      std::vector<std::string>& problems) {
   struct Candidate {
     int slot;
     std::string text;
-    std::int64_t savedAt;
+    std::int64_t order;
   };
   std::vector<Candidate> candidates;
+  const auto badFile = [&](const std::string& name, const FileVerdict& v, bool ours) {
+    std::optional<std::string> aside;
+    if (ours) aside = SetAside(name);
+    problems.push_back("The game kept in " + name + " could not be resumed: it " + v.Why() +
+                       (aside ? ". It was set aside as " + *aside + "." : ". It is left as it is."));
+  };
   for (int slot = 1; slot <= kGameSlots; ++slot) {
     const std::string name = GameFileName(slot);
     if (!Present(name) || !claims_.Claim(kFirstClaim + slot)) continue;  // none, or a running copy's
-    std::string text, why;
-    if (!ReadSmallFile(name, kLargestGameFile, text, why)) {
+    const FileRead read = ReadDataFile(name, kLargestGameFile);
+    if (!read.ok || !read.verdict.own) {
       claims_.Release(kFirstClaim + slot);
-      continue;  // read again at the next start
+      const FileVerdict& v = read.verdict;
+      // Another user's game is theirs; what is no game file of the
+      // player's is said (and the player's own set aside).
+      if (v.Bad()) badFile(name, v, v.own && (v.kind == FileVerdict::Kind::TooLarge || v.kind == FileVerdict::Kind::Unreadable));
+      continue;
     }
-    const std::int64_t savedAt = GameFileSavedAt(text).value_or(-1);
-    candidates.push_back(Candidate{slot, std::move(text), savedAt});
+    std::string why;
+    std::optional<ReadGame> game = ReadGameFile(read.bytes, why);
+    if (game && std::find(ended.begin(), ended.end(), game->game.Id()) != ended.end()) {
+      // Its end is recorded: the game is over, whatever its file says.
+      ::unlink(name.c_str());
+      claims_.Release(kFirstClaim + slot);
+      continue;
+    }
+    candidates.push_back(Candidate{slot, read.bytes, game ? game->savedAt : -1});
   }
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.savedAt > b.savedAt; });
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.order > b.order; });
   std::optional<Taken> taken;
   for (const Candidate& c : candidates) {
     if (taken) {
@@ -56,12 +71,10 @@ std::optional<GameSlots::Taken> GameSlots::TakeNewest(std::vector<std::string>& 
       held_ = c.slot;
       continue;
     }
-    const std::string name = GameFileName(c.slot), aside = name + ".bad";
-    if (std::rename(name.c_str(), aside.c_str()) == 0)
-      problems.push_back("The game kept in " + name + " could not be resumed: " + why + ". It was put aside as " +
-                         aside + ".");
-    else
-      problems.push_back("The game kept in " + name + " could not be resumed: " + why + ".");
+    const std::string name = GameFileName(c.slot);
+    const std::optional<std::string> aside = SetAside(name);
+    problems.push_back("The game kept in " + name + " could not be resumed: " + why +
+                       (aside ? ". It was set aside as " + *aside + "." : "."));
     claims_.Release(kFirstClaim + c.slot);
   }
   return taken;
@@ -69,29 +82,40 @@ std::optional<GameSlots::Taken> GameSlots::TakeNewest(std::vector<std::string>& 
 
 int GameSlots::SlotForKeeping() {
   if (held_) return held_;
-  int oldest = 0;
-  std::int64_t oldestAt = std::numeric_limits<std::int64_t>::max();
   for (int slot = 1; slot <= kGameSlots; ++slot) {
     if (!claims_.Claim(kFirstClaim + slot)) continue;
     if (!Present(GameFileName(slot))) {
-      if (oldest) claims_.Release(kFirstClaim + oldest);
       held_ = slot;
       return slot;
     }
-    std::string text, why;
-    const std::int64_t at = ReadSmallFile(GameFileName(slot), 4096 * 1024, text, why)
-                                ? GameFileSavedAt(text).value_or(0)
-                                : 0;
-    if (at < oldestAt) {
-      if (oldest) claims_.Release(kFirstClaim + oldest);
-      oldest = slot;
-      oldestAt = at;
-    } else {
-      claims_.Release(kFirstClaim + slot);
-    }
+    claims_.Release(kFirstClaim + slot);
   }
-  held_ = oldest;
-  return oldest;
+  return 0;
+}
+
+int GameSlots::OthersKept() const {
+  int others = 0;
+  for (int slot = 1; slot <= kGameSlots; ++slot)
+    if (slot != held_ && Present(GameFileName(slot))) ++others;
+  return others;
+}
+
+std::int64_t GameSlots::NextOrder() const {
+  std::int64_t last = 0;
+  for (int slot = 1; slot <= kGameSlots; ++slot) {
+    // Only the first lines name a game's place in the order.
+    const FileVerdict v = JudgeFile(GameFileName(slot), kLargestGameFile);
+    if (v.kind != FileVerdict::Kind::Plain) continue;
+    const int fd = ::open(v.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string head(4096, '\0');
+    const ssize_t n = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (n <= 0) continue;
+    head.resize(static_cast<std::size_t>(n));
+    if (const std::optional<std::int64_t> order = GameFileSavedAt(head)) last = std::max(last, *order);
+  }
+  return last + 1;
 }
 
 }  // namespace corvale

@@ -31,14 +31,19 @@ PlayerData::Reaction PlayerData::Reported(const DataWriter::Report& report) {
       for (const GameEnd& end : record_) MergeEnd(record, end);
       record_ = std::move(record);
       reaction.saved = true;
-      reaction.saveWaiting = false;
+      reaction.saveWaiting = DataWriter::Report::Cause::None;
       shownErrors_.clear();  // the causes have ended
       break;
     }
-    case Kind::Waiting: reaction.saveWaiting = true; break;
+    case Kind::Waiting: reaction.saveWaiting = report.cause; break;
+    case Kind::Problem:
+      if (problemsTold_.insert(report.message).second) reaction.problem = report.message;
+      break;
     case Kind::Failed:
-      reaction.saveWaiting = false;
-      if (reportsItself_.count(report.job)) break;
+      reaction.saveWaiting = DataWriter::Report::Cause::None;
+      // The close reports its own jobs' failures (a report answers a run of jobs).
+      for (int job = report.firstJob; job <= report.job; ++job)
+        if (reportsItself_.count(job)) return reaction;
       if (shownErrors_.insert(report.message).second) reaction.error = report.message;
       break;
     case Kind::BackSaved: break;
@@ -47,30 +52,44 @@ PlayerData::Reaction PlayerData::Reported(const DataWriter::Report& report) {
 }
 
 void PlayerData::KeepGames() {
-  if (!slots_) slots_.emplace(kSlotsFileName);
+  if (slots_) return;
+  // The writer's start says what is wrong with the claims file.
+  std::vector<std::string> told;
+  claims_ = OpenClaims(told);
+  slots_.emplace(*claims_);
 }
 
-std::optional<Game> PlayerData::TakeKeptGame(std::vector<std::string>& problems) {
+std::optional<Game> PlayerData::TakeKeptGame(const std::vector<std::uint64_t>& ended, std::vector<std::string>& problems) {
   KeepGames();
-  std::optional<GameSlots::Taken> taken = slots_->TakeNewest(problems);
+  std::optional<GameSlots::Taken> taken = slots_->TakeNewest(ended, problems);
   if (!taken) return std::nullopt;
   kept_ = WriteGameFile(taken->game, 0);
   return std::move(taken->game);
 }
 
 std::optional<DataWriter::KeptGame> PlayerData::GameToKeep(const Game& game) {
-  if (!slots_ || !game.Dealt()) return std::nullopt;
+  if (!slots_ || !game.Dealt() || (ended_ != 0 && game.Id() == ended_)) return std::nullopt;
   const int slot = slots_->SlotForKeeping();
   if (!slot) return std::nullopt;
   Game kept = game;
   kept.DropHand();
-  // Written in milliseconds: of two games closed in one second, the later is resumed first.
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
-  return DataWriter::KeptGame{slot, WriteGameFile(kept, now.count())};
+  // Its place after every game kept here: the newest is resumed first.
+  return DataWriter::KeptGame{slot, WriteGameFile(kept, slots_->NextOrder())};
+}
+
+int PlayerData::GameEnded(std::uint64_t identity) {
+  ended_ = identity;
+  kept_.clear();
+  return slots_ ? slots_->Held() : 0;
+}
+
+std::optional<std::string> PlayerData::WhyNotKept(const Game& game) {
+  if (!slots_ || !game.Dealt() || (ended_ != 0 && game.Id() == ended_) || slots_->SlotForKeeping()) return std::nullopt;
+  return "This game cannot be kept: " + std::to_string(slots_->OthersKept()) + " other games are kept here.";
 }
 
 std::optional<DataWriter::KeptGame> PlayerData::ChangedGame(const Game& game) {
-  if (!slots_ || !game.Dealt()) return std::nullopt;
+  if (!slots_ || !game.Dealt() || (ended_ != 0 && game.Id() == ended_)) return std::nullopt;
   Game kept = game;
   kept.DropHand();
   std::string now = WriteGameFile(kept, 0);

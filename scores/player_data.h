@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -44,26 +45,38 @@ class PlayerData {
   // What a report of the writer means for the window.
   struct Reaction {
     bool saved = false;                // the table and the record are new: show them again
-    std::optional<bool> saveWaiting;   // a save waits for the lock (true), or no more (false)
-    std::optional<std::string> error;  // a failure to show: each cause once, until a save works
+    // Something waits to be saved (for the cause), or no more (None).
+    std::optional<DataWriter::Report::Cause> saveWaiting;
+    std::optional<std::string> error;    // a failure to show: each cause once, until a save works
+    std::optional<std::string> problem;  // a file that cannot be used, and the like: once in a run
   };
   Reaction Reported(const DataWriter::Report& report);
+  // A problem of the start (a kept game that cannot be resumed, ...), to
+  // be told once in a run: true the first time.
+  bool FirstTimeOf(const std::string& problem) { return problemsTold_.insert(problem).second; }
 
   // The game in progress kept for the next start (in the game as started
   // from the desktop; not in tests and the headless driver, unless they
   // ask), in a slot this copy claims.
   void KeepGames();
   bool KeepsGames() const { return slots_.has_value(); }
-  // The newest kept game that no other copy plays; its slot is this
-  // copy's from now on. `problems` says what was wrong with kept files.
-  std::optional<Game> TakeKeptGame(std::vector<std::string>& problems);
+  // The newest kept game that no other copy plays and that has not ended
+  // (`ended`: the games whose end is recorded); its slot is this copy's
+  // from now on. `problems` says what was wrong with kept files.
+  std::optional<Game> TakeKeptGame(const std::vector<std::uint64_t>& ended, std::vector<std::string>& problems);
   // The game as it is to be kept now: its slot and its file's text (a held
-  // hand is not kept). None while games are not kept, before a deal, or
-  // when no slot can be had.
+  // hand is not kept). None while games are not kept, before a deal, once
+  // the game has ended, or when no slot can be had.
   std::optional<DataWriter::KeptGame> GameToKeep(const Game& game);
   // The same, but only when the game changed since it was last kept (then
   // it counts as kept).
   std::optional<DataWriter::KeptGame> ChangedGame(const Game& game);
+  // The game of this identity has ended: it is kept no more. The slot its
+  // file was kept in (0: none).
+  int GameEnded(std::uint64_t identity);
+  // Why a game to keep now could not be kept: every slot is held ("This
+  // game cannot be kept: 16 other games are kept here."), or nothing.
+  std::optional<std::string> WhyNotKept(const Game& game);
 
  private:
   TScores scores_;
@@ -73,8 +86,11 @@ class PlayerData {
   std::vector<std::pair<int, PendingEntry>> added_;
   std::set<int> reportsItself_;
   std::set<std::string> shownErrors_;
+  std::set<std::string> problemsTold_;
+  std::unique_ptr<SlotClaims> claims_;
   std::optional<GameSlots> slots_;
-  std::string kept_;  // the game last kept, as its file holds it but for the time
+  std::string kept_;  // the game last kept, as its file holds it but for its order
+  std::uint64_t ended_ = 0;  // the game that ended last
 };
 
 }  // namespace corvale

@@ -28,13 +28,33 @@ std::uint64_t Get(const std::string& bytes, std::size_t at, int size) {
 // The largest record read: some four million games.
 constexpr std::size_t kLargestFile = 96u * 1024 * 1024;
 
-// The file's bytes, or nothing without a file.
-std::optional<std::string> ReadFile() {
-  if (!FileExists(kStatisticsFileName)) return std::nullopt;
-  std::string bytes, why;
-  if (!ReadSmallFile(kStatisticsFileName, kLargestFile, bytes, why))
-    throw SaveError("The statistics in " + std::string(kStatisticsFileName) + " could not be read: " + why);
-  return bytes;
+// The file as a save finds it: its record (none without a file), or why it
+// cannot be used.
+struct StoredRecord {
+  std::vector<GameEnd> record;
+  std::string bytes;                 // as read, to tell a change before the rename
+  bool exists = false;
+  std::optional<FileVerdict> bad;    // a file that is no record of this game's
+  bool damaged = false;              // a plain file whose bytes are no record
+};
+
+StoredRecord ReadStored() {
+  StoredRecord stored;
+  const FileRead read = ReadDataFile(kStatisticsFileName, kLargestFile);
+  if (read.verdict.kind == FileVerdict::Kind::None) return stored;
+  stored.exists = true;
+  if (!read.ok) {
+    stored.bad = read.verdict;
+    return stored;
+  }
+  stored.bytes = read.bytes;
+  if (const auto decoded = DecodeStatistics(read.bytes)) {
+    stored.record = *decoded;
+  } else {
+    stored.bad = read.verdict;
+    stored.damaged = true;
+  }
+  return stored;
 }
 
 }  // namespace
@@ -94,51 +114,63 @@ std::optional<std::vector<GameEnd>> DecodeStatistics(const std::string& bytes) {
 
 void StatisticsFile::Add(const GameEnd& end) { MergeEnd(pending_, end); }
 
-std::vector<GameEnd> StatisticsFile::Read() {
-  try {
-    const std::optional<std::string> bytes = ReadFile();
-    if (!bytes) return {};
-    return DecodeStatistics(*bytes).value_or(std::vector<GameEnd>{});
-  } catch (const std::exception&) {
-    return {};
-  }
-}
+std::vector<GameEnd> StatisticsFile::Read() { return ReadStored().record; }
 
 bool StatisticsFile::SaveMerged(std::vector<GameEnd>& record, const SaveControl& control) {
   const SaveLock lock(kLockFileName, control.wait);
   if (!MaySave(lock, "The statistics")) return false;
-  std::vector<GameEnd> stored;
-  std::optional<std::string> aside;
-  if (const std::optional<std::string> bytes = ReadFile()) {
-    if (const auto decoded = DecodeStatistics(*bytes)) {
-      stored = *decoded;
-    } else {
-      // Not this game's record: kept, out of the way, and a new one begun.
-      const std::string bad = std::string(kStatisticsFileName) + ".bad";
-      if (::rename(kStatisticsFileName, bad.c_str()) != 0) throw IoError::FromErrno(errno);
-      aside = bad;
+  return SaveMergedHeld(record, control.wait.cancel);
+}
+
+bool StatisticsFile::IsPending(std::uint64_t identity) const {
+  return std::any_of(pending_.begin(), pending_.end(), [&](const GameEnd& p) { return p.identity == identity; });
+}
+
+bool StatisticsFile::SaveMergedHeld(std::vector<GameEnd>& record, const std::atomic<bool>* cancel) {
+  for (int round = 0; round < ScoreFile::kSaveRounds; ++round) {
+    StoredRecord stored = ReadStored();
+    std::optional<std::string> aside;
+    if (stored.bad) {
+      // A file of the player's that is no record (damaged, too large, one
+      // that cannot be read) is kept, out of the way, and a new one begun;
+      // anything else is not the game's to move, and the ends wait.
+      const bool ours = stored.bad->own && (stored.damaged || stored.bad->kind == FileVerdict::Kind::TooLarge ||
+                                            stored.bad->kind == FileVerdict::Kind::Unreadable);
+      if (!ours)
+        throw SaveError(std::string(kStatisticsFileName) + " " + stored.bad->Why() +
+                        ": it is left as it is, and the statistics wait in this copy's own file");
+      aside = SetAside(kStatisticsFileName);
+      if (!aside) throw SaveError(std::string("The statistics in ") + kStatisticsFileName + " are damaged and could not be set aside");
+      stored = StoredRecord{};
     }
-  }
-  std::vector<GameEnd> merged = stored;
-  for (const GameEnd& end : pending_) MergeEnd(merged, end);
-  if (merged.size() != stored.size() || aside) {
-    const std::string bytes = EncodeStatistics(merged);
-    AtomicRecordWriter file(kStatisticsFileName);
-    file.Write(bytes.data(), bytes.size());
-    try {
-      file.Commit();
-    } catch (const IoError&) {
-      if (!file.Renamed()) throw;  // in place: the ends stay pending, known by identity
-      record = merged;
-      return true;
+    std::vector<GameEnd> merged = stored.record;
+    for (const GameEnd& end : pending_) MergeEnd(merged, end);
+    bool kept = true;
+    if (merged.size() != stored.record.size() || aside) {
+      const std::string bytes = EncodeStatistics(merged);
+      AtomicRecordWriter file(kStatisticsFileName);
+      file.Write(bytes.data(), bytes.size());
+      // Without a working lock another copy may have saved meanwhile: then
+      // its record is read again and merged with, never written over.
+      const auto unchanged = [&] {
+        const StoredRecord now = ReadStored();
+        return now.exists == stored.exists && now.bytes == stored.bytes && !now.bad;
+      };
+      try {
+        if (!file.Commit(unchanged, cancel)) continue;
+      } catch (const IoError&) {
+        if (!file.Renamed()) throw;
+        kept = false;  // in place, but not known to outlive a power cut: the ends stay pending, known by identity
+      }
     }
+    record = merged;
+    if (kept) pending_.clear();
+    if (aside)
+      throw SaveError(std::string("The statistics in ") + kStatisticsFileName + " were not this game's: they were put aside as " +
+                      *aside + ", and a new record begun");
+    return true;
   }
-  record = merged;
-  pending_.clear();
-  if (aside)
-    throw SaveError("The statistics in corvale.stats were not this game's: they were put aside as " + *aside +
-                    ", and a new record begun");
-  return true;
+  throw SaveError(std::string("The statistics could not be saved: another program kept changing ") + kStatisticsFileName);
 }
 
 }  // namespace corvale

@@ -56,10 +56,18 @@ class StatisticsFile {
   const std::vector<GameEnd>& Pending() const { return pending_; }
 
   // `record` becomes the file's record with the pending ends in it. False
-  // when the wait for the lock was cancelled. A file that is not a
-  // statistics file is put aside as "corvale.stats.bad" (said by the
-  // error raised) and a new one begun.
+  // when the wait for the lock was cancelled. A file of the player's that
+  // is no statistics file (damaged, too large, unreadable) is put aside
+  // (corvale.stats.bad, .bad.2, ...: said by the error raised) and a new one
+  // begun; one that is not the game's to move (no plain file, another
+  // user's link) is left as it is, and the save fails with the error that
+  // says so: the ends stay pending. Without a working lock, a record that
+  // another copy changed meanwhile is read and merged again before the
+  // rename.
   bool SaveMerged(std::vector<GameEnd>& record, const SaveControl& control = {});
+  // The same, for a caller that holds the save lock already.
+  bool SaveMergedHeld(std::vector<GameEnd>& record, const std::atomic<bool>* cancel = nullptr);
+  bool IsPending(std::uint64_t identity) const;
 
   // The record as the file holds it now (nothing when there is none).
   static std::vector<GameEnd> Read();

@@ -11,6 +11,7 @@ namespace corvale {
 namespace {
 
 constexpr std::uint8_t kScoreKind = 1;
+constexpr std::uint8_t kEndedKind = 5;
 
 void PutNumber(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
   for (int i = 0; i < size; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -22,31 +23,33 @@ std::uint64_t GetNumber(const std::string& bytes, std::size_t at, int size) {
   return value;
 }
 
-// A file read whole, when it is a plain file; nothing otherwise.
-bool ReadWhole(const std::string& path, std::string& bytes) {
-  if (!FileExists(path)) return false;
-  try {
-    RecordReader file(path);
-    char chunk[kWaitingRecordSize];
-    for (;;) {
-      try {
-        file.Read(chunk, sizeof chunk);
-      } catch (const IoError& e) {
-        if (e.Code() != kReadBeyondEnd) throw;
-        break;  // what is left is no whole record
-      }
-      bytes.append(chunk, sizeof chunk);
-    }
-    file.Close();
-    return true;
-  } catch (const IoError&) {
-    return false;
-  }
+// A slot's file that this copy cannot use, in words: "corvale.wait.1 is
+// not a plain file: it is left as it is, and this copy's scores wait in
+// another."
+std::string Unusable(const std::string& name, const FileVerdict& v, const std::string& then) {
+  return name + " " + v.Why() + ": it is left as it is, and " + then + ".";
 }
 
 }  // namespace
 
 std::string WaitingFileName(int slot) { return "corvale.wait." + std::to_string(slot); }
+
+std::unique_ptr<SlotClaims> OpenClaims(std::vector<std::string>& problems) {
+  auto claims = std::make_unique<SlotClaims>(kSlotsFileName);
+  if (claims->Usable()) return claims;
+  const FileVerdict v = JudgeFile(kSlotsFileName, 1u << 20);
+  const std::string own = std::string(kSlotsFileName) + "." + std::to_string(::geteuid());
+  const std::string why = v.Bad() ? v.Why() : std::string("cannot be used");
+  claims = std::make_unique<SlotClaims>(own);
+  if (claims->Usable()) {
+    problems.push_back(std::string(kSlotsFileName) + " " + why + ": it is left as it is, and this copy claims its files in " +
+                       own + ".");
+  } else {
+    problems.push_back(std::string(kSlotsFileName) + " " + why + ", and neither can " + own +
+                       " be used: no game is kept, and what waits to be saved stays in memory until the game ends.");
+  }
+  return claims;
+}
 
 std::string EncodeWaiting(const Waiting& waiting) {
   std::string bytes;
@@ -67,36 +70,53 @@ std::string EncodeWaiting(const Waiting& waiting) {
   }
   for (const GameEnd& end : waiting.ends)
     add(static_cast<std::uint8_t>(static_cast<int>(end.kind) + 1), ScoreRecord{}, end.score, end.identity, end.time);
+  for (std::uint64_t game : waiting.endedGames) add(kEndedKind, ScoreRecord{}, 0, game, 0);
   return bytes;
 }
 
-Waiting DecodeWaiting(const std::string& bytes) {
-  Waiting waiting;
-  for (std::size_t at = 0; at + kWaitingRecordSize <= bytes.size(); at += kWaitingRecordSize) {
+DecodedWaiting DecodeWaiting(const std::string& bytes) {
+  DecodedWaiting decoded;
+  Waiting& waiting = decoded.waiting;
+  std::size_t at = 0;
+  for (; at + kWaitingRecordSize <= bytes.size(); at += kWaitingRecordSize) {
     const std::string r = bytes.substr(at, kWaitingRecordSize);
     const auto kind = static_cast<std::uint8_t>(r[0]);
     const auto score = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetNumber(r, 259, 4)));
     const std::uint64_t identity = GetNumber(r, 263, 8);
     const auto time = static_cast<std::int64_t>(GetNumber(r, 271, 8));
-    if (identity == 0 || r[279] != 0) continue;
+    if (identity == 0 || r[279] != 0 || kind < kScoreKind || kind > kEndedKind) {
+      ++decoded.passedOver;
+      continue;
+    }
     if (kind == kScoreKind) {
       ScoreRecord record;
       std::copy(r.begin() + 1, r.begin() + 1 + static_cast<std::ptrdiff_t>(kScoreRecordSize), record.begin());
       const THighScore entry = DecodeScore(record);
       waiting.scores.push_back(PendingEntry{ShortString::From(entry.Name.View()), score, identity});
-    } else if (kind >= 2 && kind <= 4) {
+    } else if (kind == kEndedKind) {
+      waiting.endedGames.push_back(identity);
+    } else {
       waiting.ends.push_back(GameEnd{static_cast<GameEnd::Kind>(kind - 1), identity, time, score});
     }
   }
-  return waiting;
+  decoded.cutBytes = bytes.size() - at;
+  return decoded;
 }
 
-bool WaitingFiles::ClaimOwn() {
-  for (int slot = 1; slot <= kWaitingSlots; ++slot)
-    if (claims_.Claim(slot)) {
+bool WaitingFiles::ClaimOwn(std::vector<std::string>& problems) {
+  for (int slot = 1; slot <= kWaitingSlots; ++slot) {
+    if (!claims_.Claim(slot)) continue;  // another copy's
+    const std::string name = WaitingFileName(slot);
+    const FileVerdict v = JudgeFile(name, kLargestWaitingFile);
+    const bool usable = v.kind == FileVerdict::Kind::None || (v.kind == FileVerdict::Kind::Plain && v.own && v.writable);
+    if (usable) {
       own_ = slot;
       return true;
     }
+    claims_.Release(slot);
+    // Another user's plain file is that user's copy's; anything else is told.
+    if (v.Bad()) problems.push_back(Unusable(name, v, "this copy's scores wait in another"));
+  }
   return false;
 }
 
@@ -120,7 +140,7 @@ void WaitingFiles::Write(const Waiting& waiting) {
   }
 }
 
-std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft() {
+std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft(std::vector<std::string>& problems) {
   std::vector<Left> left;
   for (int slot = 1; slot <= kWaitingSlots; ++slot) {
     const std::string name = WaitingFileName(slot);
@@ -128,12 +148,39 @@ std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft() {
     if (::lstat(name.c_str(), &info) != 0) continue;
     // This copy's own slot may hold what a copy before it left there.
     if (slot != own_ && !claims_.Claim(slot)) continue;  // its copy is still running
-    std::string bytes;
-    if (!ReadWhole(name, bytes)) {
+    const FileRead read = ReadDataFile(name, kLargestWaitingFile);
+    const auto release = [&] {
       if (slot != own_) claims_.Release(slot);
+    };
+    if (!read.ok) {
+      release();
+      const FileVerdict& v = read.verdict;
+      if (v.kind == FileVerdict::Kind::NotPlain || v.kind == FileVerdict::Kind::ForeignLink) {
+        if (slot != own_) problems.push_back(Unusable(name, v, "the scores of other copies wait in their own files"));
+      } else if (v.own && v.Bad()) {
+        const std::optional<std::string> aside = SetAside(name);
+        problems.push_back(name + " " + v.Why() + (aside ? ": it was set aside as " + *aside : std::string(": it is left as it is")) +
+                           ", and what it held waits for nobody.");
+      }
       continue;
     }
-    left.push_back(Left{slot, DecodeWaiting(bytes)});
+    if (!read.verdict.own) {  // another user's: that user's to take
+      release();
+      continue;
+    }
+    const DecodedWaiting decoded = DecodeWaiting(read.bytes);
+    Left l{slot, decoded.waiting, decoded.Damaged()};
+    if (l.damaged) {
+      // Its bytes are kept for the player under a name of their own; what
+      // could be read is taken as any copy's.
+      const std::optional<std::string> aside = LinkAside(name);
+      std::string what = name + " was damaged";
+      if (decoded.cutBytes) what += " (its last record was cut short)";
+      else what += " (" + std::to_string(decoded.passedOver) + (decoded.passedOver == 1 ? " record" : " records") + " could not be read)";
+      problems.push_back(what + ": what could be read is kept" + (aside ? ", and the file was set aside as " + *aside : std::string()) +
+                         ".");
+    }
+    left.push_back(std::move(l));
   }
   return left;
 }
@@ -142,6 +189,22 @@ void WaitingFiles::Forget(const Left& left) {
   if (left.slot == own_) return;  // written anew by this copy
   ::unlink(WaitingFileName(left.slot).c_str());
   claims_.Release(left.slot);
+}
+
+std::vector<std::uint64_t> WaitingFiles::EndedGames() {
+  std::vector<std::uint64_t> ended;
+  for (int slot = 1; slot <= kWaitingSlots; ++slot) {
+    const std::string name = WaitingFileName(slot);
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0) continue;
+    const FileRead read = ReadDataFile(name, kLargestWaitingFile);
+    if (!read.ok || !read.verdict.own) continue;
+    const Waiting w = DecodeWaiting(read.bytes).waiting;
+    ended.insert(ended.end(), w.endedGames.begin(), w.endedGames.end());
+    for (const GameEnd& end : w.ends)
+      if (end.kind != GameEnd::Kind::Reset) ended.push_back(end.identity);
+  }
+  return ended;
 }
 
 }  // namespace corvale

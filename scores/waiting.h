@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,15 @@ struct GameEnd {
   friend bool operator==(const GameEnd&, const GameEnd&) = default;
 };
 
-// What one copy has waiting to be saved.
+// What one copy has waiting to be saved: its high-score entries, its game
+// ends, and the identities of its games that ended (counted or not) while
+// their kept files may still lie in the folder, so that no start resumes a
+// game that has ended.
 struct Waiting {
   std::vector<PendingEntry> scores;
   std::vector<GameEnd> ends;
-  bool Empty() const { return scores.empty() && ends.empty(); }
+  std::vector<std::uint64_t> endedGames;
+  bool Empty() const { return scores.empty() && ends.empty() && endedGames.empty(); }
   friend bool operator==(const Waiting&, const Waiting&) = default;
 };
 
@@ -37,41 +42,72 @@ inline constexpr int kWaitingSlots = 128;
 inline constexpr const char* kSlotsFileName = ".corvale.slots";
 std::string WaitingFileName(int slot);
 
+// The claims file for the slots of this copy's files: ".corvale.slots",
+// or, when that cannot be used (not a plain file, another user's link or a
+// file of theirs this user may not read), ".corvale.slots.UID" for this
+// user's own copies (which only ever play and take this user's own
+// files). `problems` says why the first could not be used.
+std::unique_ptr<SlotClaims> OpenClaims(std::vector<std::string>& problems);
+
 // A waiting file: records of 280 bytes, one for each thing waiting. Byte 0
 // is the kind (1 a score entry, 2 a game won, 3 a game lost, 4 a reset of
-// the statistics); a score entry's record of "corvale.dat" follows (258
-// bytes, its identity in it where there is room), then its full score (4
-// bytes), the identity (8), the time (8) and one byte that is 0; numbers
-// little-endian. A record that is not of this shape is passed over.
+// the statistics, 5 a game that ended); a score entry's record of
+// "corvale.dat" follows (258 bytes, its identity in it where there is
+// room), then its full score (4 bytes), the identity (8), the time (8) and
+// one byte that is 0; numbers little-endian. Versions before kind 5 pass
+// such records over.
 inline constexpr std::size_t kWaitingRecordSize = 280;
 std::string EncodeWaiting(const Waiting& waiting);
-Waiting DecodeWaiting(const std::string& bytes);
+// What a waiting file's bytes hold, and how much of them could not be read:
+// records that are not of this shape (an identity of 0, a kind no version
+// wrote), and bytes at the end too few for a record (a write cut short).
+struct DecodedWaiting {
+  Waiting waiting;
+  int passedOver = 0;
+  std::size_t cutBytes = 0;
+  bool Damaged() const { return passedOver > 0 || cutBytes > 0; }
+};
+DecodedWaiting DecodeWaiting(const std::string& bytes);
+
+// The largest waiting file there can be: a record for every entry, end and
+// ended game a copy could have waiting, with room to spare.
+inline constexpr std::size_t kLargestWaitingFile = 1u << 24;
 
 // This copy's own waiting file, and the ones copies that ended left.
 class WaitingFiles {
  public:
   explicit WaitingFiles(SlotClaims& claims) : claims_(claims) {}
 
-  // Claims this copy's slot: the first that no other copy holds. False
-  // when none can be had (then nothing waits in a file of this copy's).
-  bool ClaimOwn();
+  // Claims this copy's slot: the first that no other copy holds and whose
+  // file is absent or a plain file of this user's. A slot whose file cannot
+  // be used (not a plain file, another user's link or file) is passed over,
+  // and `problems` says so. False when none can be had (then nothing waits
+  // in a file of this copy's).
+  bool ClaimOwn(std::vector<std::string>& problems);
   int Own() const { return own_; }
 
   // Replaces this copy's waiting file with `waiting`, flushed; removes it
   // when nothing waits. Raises the file's error.
   void Write(const Waiting& waiting);
 
-  // What the slots no running copy holds have waiting, this copy's own
-  // among them (a copy before it may have left something there); each is
-  // claimed until Forget. A file that cannot be read is left alone.
+  // What the slots no running copy holds have waiting in this user's own
+  // files, this copy's own among them (a copy before it may have left
+  // something there); each is claimed until Forget. Another user's file is
+  // that user's to take; a file that cannot be read, or one damaged, is
+  // told in `problems` (what could be read of a damaged one is taken, and
+  // the file is set aside at Forget).
   struct Left {
     int slot = 0;
     Waiting waiting;
+    bool damaged = false;
   };
-  std::vector<Left> TakeLeft();
-  // The slot's entries are safe elsewhere now: its file goes, and the slot
-  // (this copy's own stays, to be written anew).
+  std::vector<Left> TakeLeft(std::vector<std::string>& problems);
+  // The slot's entries are safe elsewhere now: its file goes (a damaged one
+  // is set aside), and the slot (this copy's own stays, to be written anew).
   void Forget(const Left& left);
+
+  // Every game that ended that any waiting file holds (read only).
+  static std::vector<std::uint64_t> EndedGames();
 
  private:
   SlotClaims& claims_;

@@ -48,8 +48,16 @@ QString ReplaceUnreadableQuestion(bool sinceStartUp) {
 }
 // How long a close waits for its save before it shows why.
 constexpr std::chrono::milliseconds kCloseGrace{700};
-const QString kSaveWaitingText = QStringLiteral(
-    "High scores are waiting to be saved: the score file is locked by another copy or program");
+// Why a save waits, in the status line and in the close's waiting window.
+QString SaveWaitingText(DataWriter::Report::Cause cause) {
+  switch (cause) {
+    case DataWriter::Report::Cause::Lock:
+      return QStringLiteral("High scores are waiting to be saved: another copy holds the score file.");
+    case DataWriter::Report::Cause::Disk: return QStringLiteral("High scores are waiting to be saved: the disk is slow.");
+    case DataWriter::Report::Cause::None: break;
+  }
+  return {};
+}
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
 // Inside the card back's frame ring.
@@ -183,9 +191,15 @@ void TForm1::WriterReported(const DataWriter::Report& report) {
     if (Form2 && Form2->isVisible()) Form2->FormShow();
     if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
   }
-  if (reaction.saveWaiting)
-    statusLine_->SetMessage(StatusLine::Message::SaveWaiting, *reaction.saveWaiting ? kSaveWaitingText : QString());
+  if (reaction.saveWaiting) statusLine_->SetMessage(StatusLine::Message::SaveWaiting, SaveWaitingText(*reaction.saveWaiting));
   if (reaction.error) dialogs_.ErrorBox(QString::fromStdString(*reaction.error) + QStringLiteral("."));
+  if (reaction.problem) TellProblem(*reaction.problem);
+}
+
+void TForm1::TellProblem(const std::string& problem) {
+  // There may be no window to see it in (a session ending): on standard error too.
+  std::cerr << "corvale: " << problem << '\n';
+  dialogs_.ShowMessage(QString::fromStdString(problem));
 }
 
 // ---- start-up and shut-down ---------------------------------------------------
@@ -239,7 +253,8 @@ std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
   playerData_.ReportsItself(job);  // its failure is the close's to report
   DataWriter::Result result = writer_.Wait(job, kCloseGrace);
   if (result.done) return result;
-  const bool finished = dialogs_.ShowWaiting(kSaveWaitingText + QStringLiteral(" Quit now, and they are saved at the next start."),
+  const bool finished = dialogs_.ShowWaiting(SaveWaitingText(writer_.WaitsFor()) +
+                                                 QStringLiteral(" Quit Now, and they are saved at the next start."),
                                              [&] { return writer_.Wait(job, std::chrono::milliseconds(0)).done; });
   if (!finished) return std::nullopt;
   return writer_.Wait(job, std::chrono::milliseconds(0));
@@ -248,8 +263,11 @@ std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
-  if (const std::optional<DataWriter::KeptGame> game = playerData_.GameToKeep(game_))
+  if (const std::optional<DataWriter::KeptGame> game = playerData_.GameToKeep(game_)) {
     writer_.KeepGame(game->slot, game->text);
+  } else if (const std::optional<std::string> why = playerData_.WhyNotKept(game_)) {
+    TellProblem(*why);
+  }
   std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
   if (saved && !saved->saved && saved->unreadable && !saved->error) {
     // The stored table could not be read: writing this session's table over
@@ -265,8 +283,12 @@ void TForm1::FormClose() {
 }
 
 void TForm1::SaveUnasked() {
-  // No wait for the lock: what cannot be saved now waits in this copy's own
-  // file, flushed, for the next start; so does the game in progress.
+  // The save of the close, tried once without a wait for the lock; what
+  // it cannot save waits in this copy's own file, flushed, for the next
+  // start, and so does the game in progress. Within a second, whatever
+  // the disk does.
+  if (const std::optional<std::string> why = playerData_.WhyNotKept(game_)) std::cerr << "corvale: " << *why << '\n';
+  writer_.SaveScores();
   if (const std::optional<std::string> lost = writer_.StopAndKeep(playerData_.GameToKeep(game_)))
     std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
   RemoveOwnTemporaries();
@@ -734,6 +756,9 @@ void TForm1::EndGame(bool Won) {
     playerData_.EndRecorded(end);
     writer_.RecordEnd(end);
   }
+  // Over before any box is shown: a close or a signal meanwhile keeps the
+  // game no more, and its kept file goes once its end is on disk.
+  writer_.GameEnded(game_.Id(), playerData_.GameEnded(game_.Id()));
   const bool newBest = IsNewPersonalBest(*best, score);
   if (newBest) statusLine_->SetBest(score);
   dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
@@ -777,8 +802,9 @@ void TForm1::ResetStatistics() {
 
 void TForm1::ResumeGame() {
   std::vector<std::string> problems;
-  std::optional<Game> taken = playerData_.TakeKeptGame(problems);
-  for (const std::string& problem : problems) dialogs_.ShowMessage(QString::fromStdString(problem));
+  std::optional<Game> taken = playerData_.TakeKeptGame(writer_.EndedGames(), problems);
+  for (const std::string& problem : problems)
+    if (playerData_.FirstTimeOf(problem)) TellProblem(problem);
   if (!taken) return;
   // As it was: the table, the score, Undo and Redo; no hand held, the
   // cursor hidden, no hint. Its end is reported as any game's: the best

@@ -294,6 +294,9 @@ class TForm1 : public QMainWindow,
   void BuildMenu();
   QAction* AddCommand(QMenu* menu, const QString& caption, const char* shortcut, void (TForm1::*handler)());
   void WriterReported(const DataWriter::Report& report);
+  // A file of the data folder that cannot be used, and the like: said in a
+  // message box and on standard error.
+  void TellProblem(const std::string& problem);
   std::optional<DataWriter::Result> WaitForSave(int job);
 
   Dialogs& dialogs_;

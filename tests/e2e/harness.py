@@ -237,10 +237,28 @@ class Session:
         return self.game
 
     def start_table(self):
-        """Starts the game and waits for its table: (window, Table)."""
+        """Starts the game and waits for its table: (window, Table). The game
+        starts maximised: under a window manager, the table is measured only
+        once the manager has maximised it and its size has settled (a table
+        measured at its first, restored size would put every later click in
+        the wrong place)."""
         self.start_game()
         window = self.wait_window("^Corvale$")
+        if self.window_manager and not self.wayland:
+            self.wait_maximised(window)
         return window, Table(self, window)
+
+    def wait_maximised(self, window):
+        def maximised():
+            state = self.x(["xprop", "-id", window, "_NET_WM_STATE"], check=False)
+            return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+        self.wait(maximised, what="window %s to be maximised" % window)
+        seen = []
+
+        def settled():
+            seen.append(self.geometry(window))
+            return len(seen) > 1 and seen[-1] == seen[-2]
+        self.wait(settled, what="window %s to keep its size" % window)
 
     def game_exited(self):
         return self.game is not None and self.game.poll() is not None

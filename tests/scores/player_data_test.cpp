@@ -119,7 +119,7 @@ TEST(PlayerData, EachErrorIsShownOncePerCauseUntilASaveWorks) {
   PlayerData::Reaction r = data.Reported(Failed(1, "File access denied"));
   ASSERT_TRUE(r.error);
   EXPECT_EQ(*r.error, "File access denied");
-  EXPECT_EQ(r.saveWaiting, false);
+  EXPECT_EQ(r.saveWaiting, DataWriter::Report::Cause::None);
   EXPECT_FALSE(data.Reported(Failed(2, "File access denied")).error);
   EXPECT_TRUE(data.Reported(Failed(3, "Disk full")).error) << "another cause";
   data.Reported(Saved(4, Defaults()));
@@ -132,9 +132,12 @@ TEST(PlayerData, AWaitingSaveIsShownUntilItsReportComes) {
   PlayerData data;
   DataWriter::Report waiting;
   waiting.kind = DataWriter::Report::Kind::Waiting;
-  EXPECT_EQ(data.Reported(waiting).saveWaiting, true);
+  waiting.cause = DataWriter::Report::Cause::Lock;
+  EXPECT_EQ(data.Reported(waiting).saveWaiting, DataWriter::Report::Cause::Lock);
   EXPECT_FALSE(data.Reported(waiting).saved);
-  EXPECT_EQ(data.Reported(Saved(1, Defaults())).saveWaiting, false);
+  waiting.cause = DataWriter::Report::Cause::Disk;
+  EXPECT_EQ(data.Reported(waiting).saveWaiting, DataWriter::Report::Cause::Disk);
+  EXPECT_EQ(data.Reported(Saved(1, Defaults())).saveWaiting, DataWriter::Report::Cause::None);
   DataWriter::Report back;
   back.kind = DataWriter::Report::Kind::BackSaved;
   const PlayerData::Reaction r = data.Reported(back);

@@ -158,7 +158,7 @@ class ForeignHolder {
 };
 
 const QString kWaitingMessage =
-    QStringLiteral("High scores are waiting to be saved: the score file is locked by another copy or program");
+    QStringLiteral("High scores are waiting to be saved: another copy holds the score file.");
 
 }  // namespace
 
@@ -508,7 +508,7 @@ class FilesTest : public QObject {
       f.dialogs.QueueQuitWaiting();
       QVERIFY(f.form().close());
       QCOMPARE(f.dialogs.Lines, std::deque<std::string>{"waiting \"" + kWaitingMessage.toStdString() +
-                                                        " Quit now, and they are saved at the next start.\" -> quit"});
+                                                        " Quit Now, and they are saved at the next start.\" -> quit"});
       QCOMPARE(Contents(kScoresFileName), ScoresFile());
       QVERIFY(QFile::exists(QStringLiteral("corvale.wait.1")));
     }
