@@ -187,7 +187,8 @@ constexpr std::chrono::milliseconds kReplaceLockWait{5000};
 }  // namespace
 
 namespace {
-std::atomic<int> g_heldHere{0};
+// Per thread: the journal writes while a merge on another thread holds the lock.
+thread_local int g_heldHere = 0;
 }  // namespace
 
 SaveLock::SaveLock(const std::string& lockFile, std::chrono::milliseconds limit) : SaveLock(lockFile, WithinMs(limit)) {}
@@ -372,14 +373,12 @@ std::optional<std::string> SetAside(const std::string& name) {
 // ---- slots ---------------------------------------------------------------------
 
 SlotClaims::SlotClaims(const std::string& file) {
+  // Claims are exclusive locks, which need a file open for writing: another
+  // user's file that this user may only read cannot hold them.
   fd_ = OpenPlainFile(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_CREAT);
   if (fd_ >= 0) {
-    writable_ = true;
     struct stat info {};
     if (::fstat(fd_, &info) == 0 && info.st_uid == ::geteuid()) ::fchmod(fd_, 0644);
-  } else {
-    // Another user's file in a shared folder, which this user may only read.
-    fd_ = OpenPlainFile(file.c_str(), kLockOpenFlags);
   }
 }
 
@@ -404,21 +403,11 @@ bool NoLocks(int error) { return error == ENOLCK || error == EOPNOTSUPP || error
 
 bool SlotClaims::Claim(int slot) {
   if (fd_ < 0 || slot < 1) return false;
-  struct flock claim = RangeOf(slot, writable_ ? F_WRLCK : F_RDLCK);
-  if (Calls().lockRange(fd_, F_OFD_SETLK, &claim) != 0) {
-    if (!NoLocks(errno)) return false;  // another copy holds it
-    unsupported_ = true;
-    return true;
-  }
-  if (writable_) return true;
-  // A shared lock is this copy's alone only while no other copy holds one
-  // too: asked as if for an exclusive one, the system names any other
-  // holder (never this copy itself). Two copies that take it at once both
-  // see the other and both give it up: neither has the slot, never both.
-  struct flock other = RangeOf(slot, F_WRLCK);
-  if (Calls().lockRange(fd_, F_OFD_GETLK, &other) == 0 && other.l_type == F_UNLCK) return true;
-  Release(slot);
-  return false;
+  struct flock claim = RangeOf(slot, F_WRLCK);
+  if (Calls().lockRange(fd_, F_OFD_SETLK, &claim) == 0) return true;
+  if (!NoLocks(errno)) return false;  // another copy holds it
+  unsupported_ = true;
+  return true;
 }
 
 void SlotClaims::Release(int slot) {

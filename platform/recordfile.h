@@ -159,10 +159,8 @@ class SlotClaims {
   // False when the claims file cannot be used (then no slot is claimed).
   bool Usable() const { return fd_ >= 0; }
   // Claims `slot` (1 and up) without waiting: true when it is now this
-  // copy's, false when another copy holds it. A claim is always this copy's
-  // alone: in another user's claims file, which this user may only read,
-  // a claim is a shared lock that is given up again when any other copy
-  // holds one on the same slot.
+  // copy's alone, false when another copy holds it. (A file this user may
+  // not write cannot hold claims: not Usable.)
   bool Claim(int slot);
   void Release(int slot);
   // The system cannot lock the file (ENOLCK and the like): then every claim
@@ -171,7 +169,6 @@ class SlotClaims {
 
  private:
   int fd_ = -1;
-  bool writable_ = false;
   bool unsupported_ = false;
 };
 
@@ -219,8 +216,8 @@ class SaveLock {
 
   State Result() const { return state_; }
   bool Held() const { return state_ == State::Held; }
-  // Whether a save lock is held in this process now (for the headless
-  // driver, which holds a save at a chosen point).
+  // Whether a save lock is held by the calling thread now (for the
+  // headless driver, which holds a save at a chosen point).
   static bool HeldHere();
 
  private:

@@ -20,8 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kCannotLock =
-    "The data folder cannot be locked: scores are saved, but copies started at once may overwrite each other's.";
+constexpr const char* kCannotLock = kCannotLockText;
 
 DataWriter::Result Finished(bool saved) {
   DataWriter::Result result;
@@ -448,7 +447,7 @@ DataWriter::~DataWriter() {
   core_->changed.notify_all();
   // A worker in a flush the disk takes long over is not waited for: it
   // holds the core, and ends with the process if not before.
-  const bool ended = core_->changed.wait_for(hold, std::chrono::seconds(2), [&] {
+  const bool ended = core_->changed.wait_for(hold, std::chrono::milliseconds(300), [&] {
     return workers_.empty() || (core_->journalDone && core_->mergeDone && core_->watchDone);
   });
   hold.unlock();
@@ -574,6 +573,12 @@ bool DataWriter::WaitSettled(std::chrono::milliseconds wait) {
     const bool idle = core_->jobs.empty() && !core_->mergeBusy && !core_->journalBusy && core_->journalled == core_->version;
     return idle || core_->lockWaiting || workers_.empty();
   });
+}
+
+bool DataWriter::WaitJournalled(std::chrono::milliseconds wait) {
+  std::unique_lock<std::mutex> hold(core_->mutex);
+  const std::uint64_t target = core_->version;
+  return core_->changed.wait_for(hold, wait, [&] { return core_->journalled >= target || workers_.empty(); });
 }
 
 std::optional<std::string> DataWriter::StopAndKeep(const std::optional<KeptGame>& game, std::chrono::milliseconds limit) {

@@ -15,6 +15,11 @@
 
 namespace corvale {
 
+// What the player is told, once in a run, when the data folder cannot be
+// locked (ENOLCK and the like: a network folder without a lock service).
+inline constexpr const char* kCannotLockText =
+    "The data folder cannot be locked: scores are saved, but copies started at once may overwrite each other's.";
+
 // Writes the files of the data folder off the event thread, so that the
 // window never waits for a save (another copy may hold the save lock for
 // as long as it likes, and a disk may take seconds to flush). Every file is
@@ -104,6 +109,9 @@ class DataWriter {
   // Waits up to `wait` until nothing is to be journalled or merged, or a
   // merge waits for the lock (it said so): true then.
   bool WaitSettled(std::chrono::milliseconds wait);
+  // Waits up to `wait` until the journal has written everything given to
+  // the writer so far (whatever the merges do): true then.
+  bool WaitJournalled(std::chrono::milliseconds wait);
 
   // Ends the workers without waiting for any lock or for the disk beyond
   // `limit`: a game in progress to be kept goes to the journal first, and

@@ -50,13 +50,20 @@ std::optional<GameSlots::Taken> GameSlots::TakeNewest(const std::vector<std::uin
     }
     std::string why;
     std::optional<ReadGame> game = ReadGameFile(read.bytes, why);
-    if (game && std::find(ended.begin(), ended.end(), game->game.Id()) != ended.end()) {
+    if (!game) {
+      const std::optional<std::string> aside = SetAside(name);
+      problems.push_back("The game kept in " + name + " could not be resumed: " + why +
+                         (aside ? ". It was set aside as " + *aside + "." : "."));
+      claims_.Release(kFirstClaim + slot);
+      continue;
+    }
+    if (std::find(ended.begin(), ended.end(), game->game.Id()) != ended.end()) {
       // Its end is recorded: the game is over, whatever its file says.
       ::unlink(name.c_str());
       claims_.Release(kFirstClaim + slot);
       continue;
     }
-    candidates.push_back(Candidate{slot, read.bytes, game ? game->savedAt : -1});
+    candidates.push_back(Candidate{slot, read.bytes, game->savedAt});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.order > b.order; });
   std::optional<Taken> taken;
@@ -66,16 +73,8 @@ std::optional<GameSlots::Taken> GameSlots::TakeNewest(const std::vector<std::uin
       continue;
     }
     std::string why;
-    if (auto read = ReadGameFile(c.text, why)) {
-      taken = Taken{std::move(read->game), c.slot};
-      held_ = c.slot;
-      continue;
-    }
-    const std::string name = GameFileName(c.slot);
-    const std::optional<std::string> aside = SetAside(name);
-    problems.push_back("The game kept in " + name + " could not be resumed: " + why +
-                       (aside ? ". It was set aside as " + *aside + "." : "."));
-    claims_.Release(kFirstClaim + c.slot);
+    taken = Taken{std::move(ReadGameFile(c.text, why)->game), c.slot};
+    held_ = c.slot;
   }
   return taken;
 }

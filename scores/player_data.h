@@ -74,6 +74,9 @@ class PlayerData {
   // The game of this identity has ended: it is kept no more. The slot its
   // file was kept in (0: none).
   int GameEnded(std::uint64_t identity);
+  // The claims of the kept games' slots cannot be made (the system has no
+  // locks there): nothing keeps two copies from one slot.
+  bool ClaimsFail() const { return claims_ && claims_->Unsupported(); }
   // Why a game to keep now could not be kept: every slot is held ("This
   // game cannot be kept: 16 other games are kept here."), or nothing.
   std::optional<std::string> WhyNotKept(const Game& game);

@@ -39,7 +39,7 @@ std::unique_ptr<SlotClaims> OpenClaims(std::vector<std::string>& problems) {
   if (claims->Usable()) return claims;
   const FileVerdict v = JudgeFile(kSlotsFileName, 1u << 20);
   const std::string own = std::string(kSlotsFileName) + "." + std::to_string(::geteuid());
-  const std::string why = v.Bad() ? v.Why() : std::string("cannot be used");
+  const std::string why = v.Bad() ? v.Why() : !v.own ? std::string("is another user's file") : std::string("cannot be used");
   claims = std::make_unique<SlotClaims>(own);
   if (claims->Usable()) {
     problems.push_back(std::string(kSlotsFileName) + " " + why + ": it is left as it is, and this copy claims its files in " +
@@ -108,14 +108,19 @@ bool WaitingFiles::ClaimOwn(std::vector<std::string>& problems) {
     if (!claims_.Claim(slot)) continue;  // another copy's
     const std::string name = WaitingFileName(slot);
     const FileVerdict v = JudgeFile(name, kLargestWaitingFile);
-    const bool usable = v.kind == FileVerdict::Kind::None || (v.kind == FileVerdict::Kind::Plain && v.own && v.writable);
+    // Where claims cannot be made, a file there may be a running copy's.
+    const bool usable = v.kind == FileVerdict::Kind::None ||
+                        (v.kind == FileVerdict::Kind::Plain && v.own && v.writable && !claims_.Unsupported());
     if (usable) {
       own_ = slot;
       return true;
     }
     claims_.Release(slot);
     // Another user's plain file is that user's copy's; anything else is told.
-    if (v.Bad()) problems.push_back(Unusable(name, v, "this copy's scores wait in another"));
+    if (v.Bad()) {
+      problems.push_back(Unusable(name, v, "this copy's scores wait in another"));
+      told_.push_back(name);
+    }
   }
   return false;
 }
@@ -142,6 +147,9 @@ void WaitingFiles::Write(const Waiting& waiting) {
 
 std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft(std::vector<std::string>& problems) {
   std::vector<Left> left;
+  // Without claims nothing tells a copy that ended from one still running:
+  // what others left waits for a start that can tell.
+  if (claims_.Unsupported()) return left;
   for (int slot = 1; slot <= kWaitingSlots; ++slot) {
     const std::string name = WaitingFileName(slot);
     struct stat info {};
@@ -156,7 +164,8 @@ std::vector<WaitingFiles::Left> WaitingFiles::TakeLeft(std::vector<std::string>&
       release();
       const FileVerdict& v = read.verdict;
       if (v.kind == FileVerdict::Kind::NotPlain || v.kind == FileVerdict::Kind::ForeignLink) {
-        if (slot != own_) problems.push_back(Unusable(name, v, "the scores of other copies wait in their own files"));
+        if (slot != own_ && std::find(told_.begin(), told_.end(), name) == told_.end())
+          problems.push_back(Unusable(name, v, "the scores of other copies wait in their own files"));
       } else if (v.own && v.Bad()) {
         const std::optional<std::string> aside = SetAside(name);
         problems.push_back(name + " " + v.Why() + (aside ? ": it was set aside as " + *aside : std::string(": it is left as it is")) +

@@ -112,6 +112,7 @@ class WaitingFiles {
  private:
   SlotClaims& claims_;
   int own_ = 0;
+  std::vector<std::string> told_;  // the files already said to be unusable
 };
 
 }  // namespace corvale

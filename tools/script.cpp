@@ -59,7 +59,7 @@ std::optional<Command::Kind> PlainCommand(const std::string& name) {
       {"quit-waiting", Command::QuitWaiting}, {"restart", Command::Restart},
       {"statistics", Command::Statistics},   {"close-keep", Command::CloseKeep},
       {"resume", Command::Resume},           {"reset-statistics", Command::ResetStatistics},
-      {"undo-to-winnable", Command::UndoToWinnable},
+      {"undo-to-winnable", Command::UndoToWinnable},   {"journalled", Command::Journalled},
   };
   for (const auto& [word, kind] : kPlain)
     if (name == word) return kind;
@@ -113,6 +113,11 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
       throw std::invalid_argument(name + " takes on or off");
     c.text = words[1];
+  } else if (name == "fail-locks") {
+    c.kind = Command::FailLocks;
+    if (words.size() != 2 || (words[1] != "flock" && words[1] != "fcntl" && words[1] != "all"))
+      throw std::invalid_argument("fail-locks takes flock, fcntl or all");
+    c.text = words[1];
   } else if (name == "click" || name == "move") {
     c.kind = name == "click" ? Command::Click : Command::Move;
     numbers(2, -kCoordinate - 1, kCoordinate);
@@ -139,14 +144,15 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     c.text = rest;
   } else if (name == "fsync-delay") {
     c.kind = Command::FsyncDelay;
-    numbers(1, 0, 60000);
+    numbers(1, 0, 3600000);  // up to an hour: a disk that never flushes while a test looks
   } else if (name == "png" || name == "png-shown" || name == "pictures" || name == "hold-in-save" ||
-             name == "hold-before-rename" || name == "wait") {
+             name == "hold-before-rename" || name == "hold-after-rename" || name == "wait") {
     c.kind = name == "png"            ? Command::Png
              : name == "png-shown"    ? Command::PngShown
              : name == "pictures"     ? Command::Pictures
              : name == "hold-in-save" ? Command::HoldInSave
              : name == "wait"         ? Command::Wait
+             : name == "hold-after-rename" ? Command::HoldAfterRename
                                       : Command::HoldBeforeRename;
     if (rest.empty()) throw std::invalid_argument(name + " takes a path");
     c.text = rest;

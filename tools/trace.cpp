@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "platform/quit_signals.h"
 #include "platform/recordfile.h"
 #include "scores/datafiles.h"
 #include "scores/statistics.h"
@@ -38,18 +39,23 @@ namespace {
 
 constexpr int kExitMalformed = 2;
 
-// A slow disk, saves held at known points and a folder flush that fails,
-// for the tests of copies saving at once: every flush of the data files
-// takes `fsyncDelay` longer; the next save, once it holds the save lock,
-// waits at its first write (`holdInSave`), or just before its rename of
-// "corvale.dat" (`holdBeforeRename`), until a byte can be read from the
-// named FIFO; the next flush of the folder after a rename of
-// "corvale.dat" fails (`failFolderFlush`).
+// A slow disk, saves held at known points, a folder flush that fails and
+// locks that fail, for the tests of copies saving at once: every flush of
+// the data files takes `fsyncDelay` longer; the next save, once it holds
+// the save lock, waits at its first write (`holdInSave`), or just before
+// its rename of "corvale.dat" (`holdBeforeRename`) or just after it, before
+// the folder is flushed (`holdAfterRename`), until a byte can be read from
+// the named FIFO; the next flush of the folder after a rename of
+// "corvale.dat" fails (`failFolderFlush`); every flock, or every byte-range
+// lock, fails as where the system has no locks (`failFlock`, `failFcntl`).
 struct SlowDisk {
   static inline std::chrono::milliseconds fsyncDelay{0};
   static inline std::string holdInSave;
   static inline std::string holdBeforeRename;
+  static inline std::string holdAfterRename;
   static inline std::atomic<bool> failFolderFlush{false};
+  static inline std::atomic<bool> failFlock{false};  // every flock as on a file system without the lock service
+  static inline std::atomic<bool> failFcntl{false};  // every byte-range lock likewise
   static inline std::atomic<bool> renamedTable{false};  // the last rename was of "corvale.dat"
   static inline std::mutex mutex;
   static inline std::set<int> folders;  // open descriptors of folders
@@ -103,7 +109,22 @@ struct SlowDisk {
     if (!holdBeforeRename.empty() && table) WaitAt(holdBeforeRename);
     const int result = RealRecordFileCalls().rename(from, to);
     renamedTable = table && result == 0;
+    if (!holdAfterRename.empty() && table && result == 0) WaitAt(holdAfterRename);
     return result;
+  }
+  static int Flock(int fd, int operation) {
+    if (failFlock) {
+      errno = ENOLCK;
+      return -1;
+    }
+    return RealRecordFileCalls().flock(fd, operation);
+  }
+  static int LockRange(int fd, int command, void* range) {
+    if (failFcntl) {
+      errno = ENOLCK;
+      return -1;
+    }
+    return RealRecordFileCalls().lockRange(fd, command, range);
   }
   static void Install() {
     static RecordFileCalls calls = [] {
@@ -113,6 +134,8 @@ struct SlowDisk {
       c.fsync = Fsync;
       c.write = Write;
       c.rename = Rename;
+      c.flock = Flock;
+      c.lockRange = LockRange;
       return c;
     }();
     SetRecordFileCalls(&calls);
@@ -145,6 +168,8 @@ class Driver {
     // as every command's is after it.
     WaitForSaves();
   }
+
+  void SaveUnasked() { program_->Form1.SaveUnasked(); }
 
   // Runs one command; false once the main window has closed.
   bool Run(const Command& c) {
@@ -214,11 +239,26 @@ class Driver {
         SlowDisk::holdBeforeRename = c.text;
         SlowDisk::Install();
         break;
+      case Command::HoldAfterRename:
+        SlowDisk::holdAfterRename = c.text;
+        SlowDisk::Install();
+        break;
       case Command::FailFolderFlush:
         SlowDisk::failFolderFlush = true;
         SlowDisk::Install();
         break;
       case Command::QuitWaiting: dialogs_.QueueQuitWaiting(); break;
+      case Command::FailLocks:
+        SlowDisk::failFlock = c.text != "fcntl";
+        SlowDisk::failFcntl = c.text != "flock";
+        SlowDisk::Install();
+        break;
+      case Command::Journalled:
+        // Once this line is printed, everything so far is in this copy's
+        // own flushed files: a kill from here on loses none of it.
+        while (!form.Writer().WaitJournalled(std::chrono::milliseconds(20))) Settle();
+        std::cout << "journalled\n";
+        break;
       case Command::Restart: form.Restart1->trigger(); break;
       case Command::Statistics: PrintStatistics(); break;
       case Command::ResetStatistics: form.ResetStatistics(); break;
@@ -485,6 +525,13 @@ int main(int argc, char* argv[]) {
   corvale::StartApplication();
   std::cout.setf(std::ios::unitbuf);
   Driver driver;
+  // A signal ends the copy as it ends the game: what it holds is kept, at
+  // once (handled whenever the driver waits for the game's events).
+  corvale::QuitSignals quit([&driver](int) {
+    driver.SaveUnasked();
+    std::fflush(nullptr);
+    ::_exit(0);
+  });
   for (const Command& c : commands)
     if (!driver.Run(c)) break;
   return 0;

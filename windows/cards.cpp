@@ -192,7 +192,10 @@ void TForm1::WriterReported(const DataWriter::Report& report) {
     if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
   }
   if (reaction.saveWaiting) statusLine_->SetMessage(StatusLine::Message::SaveWaiting, SaveWaitingText(*reaction.saveWaiting));
-  if (reaction.error) dialogs_.ErrorBox(QString::fromStdString(*reaction.error) + QStringLiteral("."));
+  if (reaction.error) {
+    std::cerr << "corvale: " << *reaction.error << ".\n";
+    dialogs_.ErrorBox(QString::fromStdString(*reaction.error) + QStringLiteral("."));
+  }
   if (reaction.problem) TellProblem(*reaction.problem);
 }
 
@@ -268,6 +271,7 @@ void TForm1::FormClose() {
   } else if (const std::optional<std::string> why = playerData_.WhyNotKept(game_)) {
     TellProblem(*why);
   }
+  if (playerData_.ClaimsFail() && playerData_.FirstTimeOf(kCannotLockText)) TellProblem(kCannotLockText);
   std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
   if (saved && !saved->saved && saved->unreadable && !saved->error) {
     // The stored table could not be read: writing this session's table over
@@ -511,6 +515,7 @@ void TForm1::AfterEvent() {
   // it ends (a kill, a lost display) leaves its game for the next start.
   if (const std::optional<DataWriter::KeptGame> game = playerData_.ChangedGame(game_))
     writer_.KeepGame(game->slot, game->text);
+  if (playerData_.ClaimsFail() && playerData_.FirstTimeOf(kCannotLockText)) TellProblem(kCannotLockText);
   // What the event did, once, after everything screen readers hear of the
   // places it changed; then the messages it brought.
   inEvent_ = false;
