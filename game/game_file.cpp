@@ -261,6 +261,18 @@ Lines Split(const std::string& text) {
 
 }  // namespace
 
+std::optional<std::uint64_t> GameFileIdentity(const std::string& text) {
+  Lines l = Split(text.substr(0, 4096));
+  const auto header = l.Take(kHeader);
+  if (!header || *header != std::to_string(kGameFileVersion)) return std::nullopt;
+  const auto line = l.Take("identity");
+  if (!line || line->size() != 16) return std::nullopt;
+  std::uint64_t identity = 0;
+  const auto [end, error] = std::from_chars(line->data(), line->data() + line->size(), identity, 16);
+  if (error != std::errc() || end != line->data() + line->size() || identity == 0) return std::nullopt;
+  return identity;
+}
+
 std::optional<std::int64_t> GameFileSavedAt(const std::string& text) {
   Lines l = Split(text.substr(0, 4096));
   const auto header = l.Take(kHeader);

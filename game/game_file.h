@@ -55,6 +55,8 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why);
 // Just the time a game file was written (to pick the newest), or nothing
 // for a text that is not a game file of this version.
 std::optional<std::int64_t> GameFileSavedAt(const std::string& text);
+// Just the identity of the game a game file holds, or nothing likewise.
+std::optional<std::uint64_t> GameFileIdentity(const std::string& text);
 
 // Whether a table is one the rules can lead to from a deal, field by field:
 // every card a card (or, in a slot that holds none, the zero card), every

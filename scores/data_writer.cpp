@@ -283,6 +283,7 @@ void MergeRound(const std::shared_ptr<DataWriter::Core>& c, std::unique_lock<std
 
   DataWriter::Result result = Finished(false);
   std::vector<std::string> failures;
+  bool scoresMerged = false, statsMerged = false;  // the merge ran to its end (stored, or kept pending)
   bool locked = true;
   try {
     locked = MaySave(lock, "The high scores");
@@ -300,14 +301,14 @@ void MergeRound(const std::shared_ptr<DataWriter::Core>& c, std::unique_lock<std
     // Each file on its own: one that cannot be saved never keeps the other.
     for (const GameEnd& end : ends) c->stats.Add(end);
     try {
-      if (!c->stats.Pending().empty()) c->stats.SaveMergedHeld(c->stored, &c->cancel);
+      statsMerged = c->stats.Pending().empty() || c->stats.SaveMergedHeld(c->stored, &c->cancel);
     } catch (const std::exception& e) {
       failures.push_back(e.what());
     }
     for (const PendingEntry& entry : entries)
       if (!c->scores.IsPending(entry.identity)) c->scores.Adopt(c->table, entry);
     try {
-      result.saved = c->scores.SaveMergedHeld(c->table, &c->cancel);
+      result.saved = scoresMerged = c->scores.SaveMergedHeld(c->table, &c->cancel);
       result.unreadable = c->scores.Unreadable();
       result.unreadableSinceStartUp = c->scores.UnreadableSinceStartUp();
     } catch (const std::exception& e) {
@@ -321,12 +322,16 @@ void MergeRound(const std::shared_ptr<DataWriter::Core>& c, std::unique_lock<std
   hold.lock();
   // What is stored leaves this copy's waiting file at the journal's next pass.
   const std::size_t entriesBefore = c->entries.size(), endsBefore = c->ends.size();
-  std::erase_if(c->entries, [&](const PendingEntry& e) {
-    return std::find(entries.begin(), entries.end(), e) != entries.end() && !c->scores.IsPending(e.identity);
-  });
-  std::erase_if(c->ends, [&](const GameEnd& e) {
-    return std::find(ends.begin(), ends.end(), e) != ends.end() && !c->stats.IsPending(e.identity);
-  });
+  // (Only what a merge that ran found stored: a merge that never had the
+  // lock, or failed, leaves everything as it was.)
+  if (scoresMerged)
+    std::erase_if(c->entries, [&](const PendingEntry& e) {
+      return std::find(entries.begin(), entries.end(), e) != entries.end() && !c->scores.IsPending(e.identity);
+    });
+  if (statsMerged)
+    std::erase_if(c->ends, [&](const GameEnd& e) {
+      return std::find(ends.begin(), ends.end(), e) != ends.end() && !c->stats.IsPending(e.identity);
+    });
   if (c->entries.size() != entriesBefore || c->ends.size() != endsBefore) c->Changed();
   for (int n = first; n <= last; ++n) c->results[n] = result;
   Report report = Saved(*c, first, last);
@@ -482,7 +487,12 @@ void DataWriter::Start(ScoreFile scores, const TScores& table) {
       MergeEnd(c.ends, end);
       if (end.kind != GameEnd::Kind::Reset) c.ended.push_back(end.identity);
     }
-    for (std::uint64_t game : left.waiting.endedGames) c.ended.push_back(game);
+    for (std::uint64_t game : left.waiting.endedGames) {
+      c.ended.push_back(game);
+      // Still needed while a file of that game lies in a slot (the resume
+      // removes it): then it waits on in this copy's own file.
+      if (GameSlots::HoldsGame(game)) AddOnce(c.endedGames, game);
+    }
   }
   for (std::uint64_t game : WaitingFiles::EndedGames()) AddOnce(c.ended, game);
   if (c.claims->Unsupported()) {

@@ -99,22 +99,38 @@ int GameSlots::OthersKept() const {
   return others;
 }
 
+namespace {
+
+// The first lines of the game file in `slot`, which name its game and its
+// place in the order; nothing for a slot with no plain file.
+std::optional<std::string> HeadOf(int slot) {
+  const FileVerdict v = JudgeFile(GameFileName(slot), kLargestGameFile);
+  if (v.kind != FileVerdict::Kind::Plain) return std::nullopt;
+  const int fd = ::open(v.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string head(4096, '\0');
+  const ssize_t n = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  head.resize(static_cast<std::size_t>(n));
+  return head;
+}
+
+}  // namespace
+
 std::int64_t GameSlots::NextOrder() const {
   std::int64_t last = 0;
-  for (int slot = 1; slot <= kGameSlots; ++slot) {
-    // Only the first lines name a game's place in the order.
-    const FileVerdict v = JudgeFile(GameFileName(slot), kLargestGameFile);
-    if (v.kind != FileVerdict::Kind::Plain) continue;
-    const int fd = ::open(v.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    std::string head(4096, '\0');
-    const ssize_t n = ::read(fd, head.data(), head.size());
-    ::close(fd);
-    if (n <= 0) continue;
-    head.resize(static_cast<std::size_t>(n));
-    if (const std::optional<std::int64_t> order = GameFileSavedAt(head)) last = std::max(last, *order);
-  }
+  for (int slot = 1; slot <= kGameSlots; ++slot)
+    if (const std::optional<std::string> head = HeadOf(slot))
+      if (const std::optional<std::int64_t> order = GameFileSavedAt(*head)) last = std::max(last, *order);
   return last + 1;
+}
+
+bool GameSlots::HoldsGame(std::uint64_t identity) {
+  for (int slot = 1; slot <= kGameSlots; ++slot)
+    if (const std::optional<std::string> head = HeadOf(slot))
+      if (GameFileIdentity(*head) == identity) return true;
+  return false;
 }
 
 }  // namespace corvale

@@ -45,6 +45,10 @@ class GameSlots {
   // How many slots hold another game (or are held by another copy).
   int OthersKept() const;
 
+  // Whether a kept file of the game of `identity` lies in any slot (read
+  // only, whoever holds the slot).
+  static bool HoldsGame(std::uint64_t identity);
+
   // The place in the order of kept games for a game kept now: after every
   // game kept here (the newest is resumed first, whatever the clock says).
   std::int64_t NextOrder() const;
