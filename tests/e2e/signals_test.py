@@ -91,6 +91,35 @@ class Signals(unittest.TestCase):
             # The table as it stood: no "joe" was entered, and no deal followed.
             self.assertEqual(contents(scores_file(s.folder)), DEFAULT_RECORD * 10)
 
+    def test_a_signal_while_high_scores_is_open_ends_the_game_for_good(self):
+        """The game has ended (its entry entered, High Scores open) when the
+        signal comes: the next start does not bring it back, and its entry is
+        stored once."""
+        with Session(binary_from_args()) as s:
+            window, table = s.start_table()
+            table.deal()
+            table.wait_panel("Score: 0", "Best: 0")
+            sx, sy = table.layout.stack(2, 2, 1)
+            table.click(sx + 10, sy + 40)  # a step: the card turned, score 5
+            table.wait_panel("Score: 5", "Best: 0")
+            s.key("ctrl+d", window=window)
+            message = s.wait_window("^corvale$")
+            s.key("Return")
+            s.wait_gone(message)
+            name_box = s.wait_window("^Congrats!$")
+            s.type_text("Sig")
+            s.key("Return")
+            s.wait_gone(name_box)
+            s.wait_window("^High Scores$")
+            s.game.send_signal(signal.SIGTERM)
+            self.assertEqual(s.wait_exit(s.game, timeout=60), 0)
+            self.assertFalse([f for f in os.listdir(s.folder) if f.startswith("corvale.game.")])
+            window, table = s.start_table()
+            table.wait_panel("Score: 0", "Deal to begin.")  # nothing resumed
+            s.close_window(window)
+            self.assertEqual(s.wait_exit(s.game), 0)
+            self.assertEqual(stored_names(s.folder).count("Sig"), 1)
+
     def test_a_signal_during_a_start_up_error_box_ends_the_game_cleanly(self):
         for with_table in (True, False):
             with self.subTest(stored_table=with_table):

@@ -121,6 +121,7 @@ TEST_F(Writer, AnEntryIsInThisCopysOwnFileAtOnceWhileAnotherCopyHoldsTheLock) {
   const PendingEntry ann = Entry("ann", 300, 11);
   const GameEnd end{GameEnd::Kind::Won, 77, 1000, 300};
   copy.writer.RecordEnd(end);
+  ASSERT_TRUE(copy.writer.WaitJournalled(10s));
   const int job = copy.writer.Record(ann);
   ASSERT_TRUE(copy.writer.WaitJournalled(10s));
   // Journalled, though the merge waits for the lock.
