@@ -26,7 +26,7 @@ DataWriter::Report Saved(int job, const TScores& table, std::vector<PendingEntry
                          std::vector<GameEnd> record = {}) {
   DataWriter::Report r;
   r.kind = DataWriter::Report::Kind::Saved;
-  r.job = job;
+  r.firstJob = r.job = job;
   r.table = table;
   r.pending = std::move(pending);
   r.record = std::move(record);
@@ -36,7 +36,7 @@ DataWriter::Report Saved(int job, const TScores& table, std::vector<PendingEntry
 DataWriter::Report Failed(int job, const std::string& message) {
   DataWriter::Report r;
   r.kind = DataWriter::Report::Kind::Failed;
-  r.job = job;
+  r.firstJob = r.job = job;
   r.message = message;
   return r;
 }
@@ -126,6 +126,11 @@ TEST(PlayerData, EachErrorIsShownOncePerCauseUntilASaveWorks) {
   EXPECT_TRUE(data.Reported(Failed(5, "File access denied")).error) << "the cause ended and came again";
   data.ReportsItself(6);
   EXPECT_FALSE(data.Reported(Failed(6, "I/O error 5")).error) << "the close reports its own";
+  // One save that answers an entry's job and the close's: one box, the close's.
+  DataWriter::Report both = Failed(8, "I/O error 28");
+  both.firstJob = 7;
+  data.ReportsItself(8);
+  EXPECT_FALSE(data.Reported(both).error);
 }
 
 TEST(PlayerData, AWaitingSaveIsShownUntilItsReportComes) {
