@@ -4,7 +4,10 @@
 #include <array>
 
 #include "display/geometry.h"
+
+#include <QPainter>
 #include "display/rects.h"
+#include "game/deal.h"
 #include "pictures/pictures.h"
 
 namespace corvale {
@@ -74,7 +77,41 @@ const TBitmap* Pictures::Pip(int suit) const {
   }
 }
 
+namespace {
+
+// Classic faces with four colours: the pip and glyph of a club in green and
+// of a diamond in blue, the standard 16-colour palette's, the rest as ever.
+void Recolour(TCanvas& face, int suit) {
+  const TColor from = suit == 3 ? clBlack : clRed;
+  const TColor to = suit == 3 ? TColor(0x008000) : TColor(0x0000FF);
+  for (const Rect& area : {kGlyphArea, Rect{kPipX, kPipY, kPipX + 7, kPipY + 8}})
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        if (face.Pixel(x, y) == from) face.SetPixel(x, y, to);
+}
+
+}  // namespace
+
+void TableDrawing::SetStyle(const FaceStyle& style) {
+  if (style == style_) return;
+  style_ = style;
+  for (auto& face : large_) face.reset();
+}
+
 const TBitmap& TableDrawing::GetBitmap(TCard card) {
+  if (style_.large) {
+    const bool real = card.Suit >= 1 && card.Suit <= 4 && card.Rank >= 1 && card.Rank <= 13;
+    std::unique_ptr<TBitmap>& face = large_[real ? static_cast<std::size_t>(OrderedIndex(card)) : 0];
+    if (!face) {
+      QImage picture(kCardWidth, kCardHeight, QImage::Format_RGB32);
+      picture.fill(QColor(0, 128, 0));  // the table, at the rounded corners
+      QPainter painter(&picture);
+      PaintLargeFace(painter, QRectF(0, 0, kCardWidth, kCardHeight), card, style_.fourColour);
+      painter.end();
+      face = std::make_unique<TBitmap>(picture);
+    }
+    return *face;
+  }
   TCanvas& face = pictures_.BlankImage.Canvas();
   if (const TBitmap* pip = pictures_.Pip(card.Suit)) face.Draw(kPipX, kPipY, *pip);
   if (card.Rank >= 1 && card.Rank <= 13) {
@@ -90,6 +127,7 @@ const TBitmap& TableDrawing::GetBitmap(TCard card) {
     face.Brush.Color = clWhite;
     face.Rectangle(kGlyphArea);
   }
+  if (style_.fourColour && (card.Suit == 3 || card.Suit == 4)) Recolour(face, card.Suit);
   return pictures_.BlankImage;
 }
 
@@ -159,6 +197,7 @@ void TableDrawing::Perform(const Drawings& drawings, const Rect& clip) {
   const std::size_t n = drawings.size();
   // Drawings of one run show the same face again and again: compose it once.
   TCard composed{-1, -1};
+  const TBitmap* face = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     const Drawing& d = drawings[i];
     // What this drawing shows: its bounds within the clip, less those of
@@ -173,9 +212,9 @@ void TableDrawing::Perform(const Drawings& drawings, const Rect& clip) {
     // FaceImage holds the card back; faces are composed on BlankImage.
     if (d.kind == Drawing::Back) picture = &pictures_.FaceImage;
     if (d.kind == Drawing::Face) {
-      if (d.card != composed) GetBitmap(d.card);
+      if (d.card != composed) face = &GetBitmap(d.card);
       composed = d.card;
-      picture = &pictures_.BlankImage;
+      picture = face;
     }
     for (std::size_t k = 0; k < shown.size(); ++k) {
       if (picture) {
@@ -272,6 +311,43 @@ void TableDrawing::UpdatePile(int col, int row) {
   }
   // The pen is black again after the reserve's green clearing.
   canvas.Pen.Color = clBlack;
+}
+
+void TableDrawing::PaintScene(QPainter& painter) const {
+  const QColor green(0, 128, 0);
+  painter.fillRect(QRectF(0, 0, target_.ClientWidth(), 32767), green);
+  const auto rect = [](const Rect& r) { return QRectF(r.left, r.top, r.Width(), r.Height()); };
+  const auto paint = [&](int col, int row) {
+    Drawings drawings;
+    Describe(col, row, drawings);
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+      const Drawing& d = drawings[i];
+      switch (d.kind) {
+        case Drawing::Back:
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+          painter.drawImage(rect(d.bounds), pictures_.FaceImage.Image());
+          break;
+        case Drawing::Face:
+          if (style_.large) {
+            PaintLargeFace(painter, rect(d.bounds), d.card, style_.fourColour);
+          } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(rect(d.bounds), const_cast<TableDrawing*>(this)->GetBitmap(d.card).Image());
+          }
+          break;
+        case Drawing::Box: {
+          // The frame one table pixel wide, the interior the table's.
+          const QRectF r = rect(d.bounds);
+          painter.fillRect(r, d.pen == clGreen ? green : QColor(Qt::black));
+          painter.fillRect(r.adjusted(1, 1, -1, -1), green);
+          break;
+        }
+      }
+    }
+  };
+  for (int col = 1; col <= 4; ++col)
+    for (int row = 1; row <= 4; ++row) paint(col, row);
+  paint(kReserveColumn, 1);
 }
 
 void TableDrawing::ArenaUpdate() {

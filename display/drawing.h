@@ -1,9 +1,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
+#include "display/faces.h"
 #include "game/table.h"
 #include "platform/canvas.h"
+
+class QPainter;
 
 namespace corvale {
 
@@ -51,8 +55,20 @@ class TableDrawing {
       : target_(target), pictures_(pictures), table_(table) {}
 
   // Composes the face of `card` on BlankImage and returns BlankImage; the
-  // next call replaces it, so the caller draws it at once.
+  // next call replaces it, so the caller draws it at once. With large faces
+  // it returns the card's own large face instead.
   const TBitmap& GetBitmap(TCard card);
+
+  // The faces: Classic (the game's pictures, pixel for pixel, clubs and
+  // diamonds recoloured with four colours) or Large. The caller redraws.
+  void SetStyle(const FaceStyle& style);
+  const FaceStyle& Style() const { return style_; }
+
+  // The whole table as the full redraw draws it, in table pixels, on a
+  // painter that may hold any scale: faces drawn at the painter's own
+  // resolution (large ones as shapes and text, never a scaled bitmap),
+  // backs scaled, frames as filled rectangles.
+  void PaintScene(QPainter& painter) const;
   // One grid place for Col 1-4, Row 1-4; the whole reserve for Col 5 or more.
   void UpdatePile(int col, int row);
   // The whole table: repaint the window, then every place and the reserve.
@@ -84,6 +100,8 @@ class TableDrawing {
   Pictures& pictures_;
   const TableState& table_;
   bool culling_ = true;
+  FaceStyle style_;
+  std::array<std::unique_ptr<TBitmap>, 53> large_;  // the large faces at a zoom of one, by OrderedIndex (0: none)
   // What each place was last drawn over, to be cleared when it changes.
   std::array<Rect, kSlots> drawn_{};
   std::array<Rect, kSlots> reach_{};

@@ -43,13 +43,14 @@ Outcome Game::DropHand() {
 
 bool Game::TrackPointer(int x, int y) { return corvale::TrackPointer(hand_, x, y); }
 
-void Game::Deal(const TableState& dealt, std::uint64_t id) {
+void Game::Deal(const TableState& dealt, std::uint64_t id, std::optional<std::uint32_t> number) {
   corvale::DropHand(hand_);
   table_ = dealt;
   dealtTable_ = dealt;
   dealt_ = true;
   played_ = false;
   id_ = id;
+  number_ = number;
   ++deals_;
   undo_.clear();
   redo_.clear();
@@ -94,11 +95,12 @@ std::vector<Step> Game::Redo(GameWindow& window) {
 }
 
 Game Game::Resumed(const TableState& dealtTable, const TableState& table, std::uint64_t id, bool played,
-                   std::vector<Step> undo, std::vector<std::vector<Step>> redo) {
+                   std::vector<Step> undo, std::vector<std::vector<Step>> redo, std::optional<std::uint32_t> number) {
   Game game;
   game.dealt_ = true;
   game.dealtTable_ = dealtTable;
   game.id_ = id;
+  game.number_ = number;
   game.played_ = played;
   game.table_ = table;
   game.undo_ = std::move(undo);

@@ -37,6 +37,9 @@ class Game {
   // ending the game now counts it as played.
   bool Played() const { return played_; }
   std::uint64_t Id() const { return id_; }
+  // The deal's number (RandomSource), or none for a deck dealt another way
+  // (a scripted shuffle).
+  std::optional<std::uint32_t> DealNumber() const { return number_; }
   // The table as it was dealt, which Restart brings back.
   const TableState& DealtTable() const { return dealtTable_; }
 
@@ -49,9 +52,10 @@ class Game {
   // Pointer movement: true when the drag rectangle moves to (x, y).
   bool TrackPointer(int x, int y);
 
-  // A new game on `dealt`, a table just dealt, with its identity. A held
-  // hand is dropped (from the old table it would duplicate or lose cards).
-  void Deal(const TableState& dealt, std::uint64_t id);
+  // A new game on `dealt`, a table just dealt (deal `number`, when it is a
+  // numbered deal), with its identity. A held hand is dropped (from the old
+  // table it would duplicate or lose cards).
+  void Deal(const TableState& dealt, std::uint64_t id, std::optional<std::uint32_t> number = std::nullopt);
 
   // The deal again from its dealt table, score 0, as one step. Nothing
   // (and false) while the table is the dealt table already.
@@ -77,7 +81,8 @@ class Game {
   // A game put together again by a reader of the game file (game_file.h),
   // which checked every part of it.
   static Game Resumed(const TableState& dealtTable, const TableState& table, std::uint64_t id, bool played,
-                      std::vector<Step> undo, std::vector<std::vector<Step>> redo);
+                      std::vector<Step> undo, std::vector<std::vector<Step>> redo,
+                      std::optional<std::uint32_t> number = std::nullopt);
 
  private:
   // An event of play changed the table: a step, unless nothing is dealt or
@@ -89,6 +94,7 @@ class Game {
   bool dealt_ = false;
   bool played_ = false;
   std::uint64_t id_ = 0;
+  std::optional<std::uint32_t> number_;
   std::uint64_t deals_ = 0;  // deals made: an event that deals on the way is no step
   TableState dealtTable_;
   std::vector<Step> undo_;

@@ -1,5 +1,7 @@
 #include "game/game_file.h"
 
+#include "game/deal.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -214,6 +216,7 @@ std::string WriteGameFile(const Game& game, std::int64_t savedAt) {
   text += "identity " + std::string(identity) + "\n";
   text += "saved " + std::to_string(savedAt) + "\n";
   text += "played " + std::to_string(game.Played() ? 1 : 0) + "\n";
+  text += "deal " + (game.DealNumber() ? std::to_string(*game.DealNumber()) : std::string("none")) + "\n";
   text += "dealt " + TableLine(game.DealtTable()) + "\n";
   text += "steps " + std::to_string(steps.size()) + "\n";
   for (const Step* s : steps) {
@@ -261,10 +264,18 @@ Lines Split(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+bool KnownVersion(const std::optional<std::string>& header) {
+  return header && (*header == std::to_string(kGameFileVersion) || *header == "1");
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> GameFileIdentity(const std::string& text) {
   Lines l = Split(text.substr(0, 4096));
   const auto header = l.Take(kHeader);
-  if (!header || *header != std::to_string(kGameFileVersion)) return std::nullopt;
+  if (!KnownVersion(header)) return std::nullopt;
   const auto line = l.Take("identity");
   if (!line || line->size() != 16) return std::nullopt;
   std::uint64_t identity = 0;
@@ -276,7 +287,7 @@ std::optional<std::uint64_t> GameFileIdentity(const std::string& text) {
 std::optional<std::int64_t> GameFileSavedAt(const std::string& text) {
   Lines l = Split(text.substr(0, 4096));
   const auto header = l.Take(kHeader);
-  if (!header || *header != std::to_string(kGameFileVersion)) return std::nullopt;
+  if (!KnownVersion(header)) return std::nullopt;
   if (!l.Take("identity")) return std::nullopt;
   const auto saved = l.Take("saved");
   if (!saved) return std::nullopt;
@@ -291,17 +302,19 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why) 
   Lines l = Split(text);
   const auto header = l.Take(kHeader);
   if (!header) return why = "it is not a game file of this game", std::nullopt;
+  int fileVersion = 0;
   {
     Words w(*header);
     const auto version = w.Number<int>(1, std::numeric_limits<int>::max());
     if (!version || !w.Done()) return why = "it is not a game file of this game", std::nullopt;
     if (*version > kGameFileVersion) return why = "it comes from a later version of the game", std::nullopt;
-    if (*version != kGameFileVersion) return why = "it is not a game file of this game", std::nullopt;
+    fileVersion = *version;
   }
   const auto cut = [&] { return why = "it is cut short or damaged", std::nullopt; };
   ReadGame read;
   std::uint64_t identity = 0;
   bool played = false;
+  std::optional<std::uint32_t> number;
   {
     const auto line = l.Take("identity");
     if (!line || line->size() != 16) return cut();
@@ -323,6 +336,16 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why) 
     const auto p = w.Number<int>(0, 1);
     if (!p || !w.Done()) return cut();
     played = *p == 1;
+  }
+  if (fileVersion >= 2) {
+    const auto line = l.Take("deal");
+    if (!line) return cut();
+    if (*line != "none") {
+      Words w(*line);
+      const auto n = w.Number<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max());
+      if (!n || !w.Done()) return cut();
+      number = *n;
+    }
   }
   TableState dealt;
   {
@@ -426,7 +449,17 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why) 
     at += g;
   }
   redo.assign(forward.rbegin(), forward.rend());
-  read.game = Game::Resumed(dealt, current, identity, played, std::move(undo), std::move(redo));
+  // A numbered deal is that deal: its table is what the number gives.
+  if (number) {
+    // The shuffle's deck and the stacks it laid (what is left of an
+    // earlier game in the places' unused fields plays no part).
+    const TableState numbered = DealForSeed(*number);
+    bool same = numbered.Deck == dealt.Deck && SameReserve(numbered, dealt);
+    for (int col = 2; col <= 3; ++col)
+      for (int row = 2; row <= 4; ++row) same = same && numbered.At(col, row).Cards == dealt.At(col, row).Cards;
+    if (!same) return why = "its deal is not the deal of its number", std::nullopt;
+  }
+  read.game = Game::Resumed(dealt, current, identity, played, std::move(undo), std::move(redo), number);
   return read;
 }
 

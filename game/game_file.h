@@ -10,17 +10,18 @@ namespace corvale {
 
 // A game in progress written out, to be resumed at the next start: a text
 // file of lines, with a header that names the file and its version and an
-// end line. It holds the game's identity, when it was written (in
-// milliseconds since 1970; the newest is resumed first), whether a
-// step was made in it, the table it was dealt (every field, stale ones too),
+// end line. It holds the game's identity, its place in the order games were
+// kept (the highest is resumed first), whether a step was made in it, its
+// deal's number (or none), the table it was dealt (every field, stale ones too),
 // its steps in the order they were made (what each did and from where to
 // where), how many of them are undone (with the groups one Redo makes
 // again), and the table as it stands:
 //
-//   corvale game 1
+//   corvale game 2
 //   identity 89ab01cd23ef4567
-//   saved 1766623623000
+//   saved 17
 //   played 1
+//   deal 1234567
 //   dealt <table>
 //   steps 2
 //   step moved 5 1 1 2
@@ -37,8 +38,9 @@ namespace corvale {
 // The reader trusts nothing: every table is checked as the rules need it
 // (CheckTable), the steps are made again by the game's own rules from the
 // dealt table, each must do what the file says it did, and the table they
-// lead to must be the one written.
-inline constexpr int kGameFileVersion = 1;
+// lead to must be the one written. A file of version 1 (no deal line: no
+// number) is read too.
+inline constexpr int kGameFileVersion = 2;
 inline constexpr std::size_t kLargestGameFile = 8 * 1024 * 1024;
 
 std::string WriteGameFile(const Game& game, std::int64_t savedAt);

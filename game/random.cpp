@@ -33,7 +33,10 @@ std::uint64_t NewIdentity() {
 }
 
 int ScriptedRandom::Next(int n) {
-  if (queue_.empty()) return fallback_.Next(n);
+  if (queue_.empty()) {
+    seeded_.reset();
+    return fallback_.Next(n);
+  }
   const int value = queue_.front();
   queue_.pop_front();
   if (value < 0 || value >= n) throw std::out_of_range("ScriptedRandom: queued value outside [0, n)");

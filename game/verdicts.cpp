@@ -154,6 +154,8 @@ Verdicts::UndoProgress Verdicts::StepUndoToWinnable(const Game& game) {
     undo_.reset();
     if (won && *won > 0) {
       progress.undo = static_cast<std::size_t>(*won);
+      note_ = Note{EarlierTable(game, progress.undo.value()),
+                   "Took back " + std::to_string(*won) + (*won == 1 ? " step." : " steps.")};
     } else {
       note_ = Note{game.Table(), won ? kWinnableAsItStands : kNoEarlierWinnable};
     }
@@ -169,12 +171,23 @@ void Verdicts::GiveUpWaiting() {
 std::string Verdicts::Message(const Game& game, bool showVerdict) {
   if (note_ && game.Dealt() && SameCards(note_->table, game.Table())) return note_->text;
   note_.reset();
-  return showVerdict && Of(game) == Verdict::Lost ? kLostText : std::string();
+  return showVerdict && Of(game) == Verdict::Lost ? LostWords(game) : std::string();
+}
+
+std::string Verdicts::LostWords(const Game& game) const {
+  const SolveResult* dealt = KnownOf(game.DealtTable());
+  return dealt && !dealt->winnable ? kDealLostText : kLostText;
 }
 
 std::optional<TableState> Verdicts::SearchOfPlay(const Game& game, bool showVerdict) const {
-  if (!game.Dealt() || !(showVerdict || hintWaiting_) || Find(game.Table())) return std::nullopt;
-  return game.Table();
+  if (!game.Dealt()) return std::nullopt;
+  const Known* play = Find(game.Table());
+  if (!play) {
+    if (showVerdict || hintWaiting_) return game.Table();
+    return std::nullopt;
+  }
+  if (showVerdict && !play->result.winnable && !Find(game.DealtTable())) return game.DealtTable();
+  return std::nullopt;
 }
 
 bool Verdicts::KeepsSearch(const TableState& searching, const Game& game, bool showVerdict) const {

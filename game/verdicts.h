@@ -30,8 +30,10 @@ class Verdicts {
   // a long game's Undo to Winnable, small beside the solver's own table.
   static constexpr std::size_t kKnownTables = 512;
 
-  // What the status line says of a table that cannot be won any more.
+  // What the status line says of a table that cannot be won any more: of
+  // a game that could be won before, and of a deal that never could.
   static constexpr const char* kLostText = "This game can no longer be won";
+  static constexpr const char* kDealLostText = "This deal cannot be won";
 
   // What a search answered of `table` (undecided answers are not kept).
   void Remember(const TableState& table, const SolveResult& result);
@@ -94,11 +96,17 @@ class Verdicts {
   // ---- what to show and search ----
 
   // The status line's verdict message for the table in play: Undo to
-  // Winnable's note while its table stands, else the lost text when the
-  // verdict is shown and the table is lost, else nothing.
+  // Winnable's note while its table stands ("Took back 3 steps.", or why
+  // there was nothing to take back), else the lost words when the verdict
+  // is shown and the table is lost, else nothing.
   std::string Message(const Game& game, bool showVerdict);
-  // The table in play, when its verdict is wanted (shown, or a hint waits)
-  // and not known yet.
+  // The words for a lost table in play: the deal's when the table it was
+  // dealt is known lost, else the game's.
+  std::string LostWords(const Game& game) const;
+  // The table the verdict wants searched now: the table in play when its
+  // verdict is wanted (shown, or a hint waits) and not known yet; once it
+  // is known lost, the table dealt (so the words say whether the deal ever
+  // could be won).
   std::optional<TableState> SearchOfPlay(const Game& game, bool showVerdict) const;
   // Whether a search of `searching` under way is still of use when an
   // event begins (only the check of the table in play is).

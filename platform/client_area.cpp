@@ -43,7 +43,10 @@ ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent),
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
-  Canvas().SetDamageListener([this](const Rect& r) { update(ToWidget(ToQRect(r))); });
+  Canvas().SetDamageListener([this](const Rect& r) {
+    sceneStale_ = true;
+    update(scene_ ? rect() : ToWidget(ToQRect(r)));
+  });
   InstallTableAccessibility();
 }
 
@@ -57,9 +60,28 @@ int ClientArea::ZoomFor(QSize device, qreal ratio) {
   return std::max(fromRatio, fromSize);
 }
 
+qreal ClientArea::ScaleFor(QSize device, qreal ratio) {
+  const qreal least = std::max(1.0, std::floor(ratio));
+  return std::max(least, std::min(device.width() / qreal(kClassicWidth), device.height() / qreal(kTableHeight)));
+}
+
 void ClientArea::SetFixedZoom(int zoom) {
   fixedZoom_ = std::max(0, zoom);
   Relayout(false);
+}
+
+void ClientArea::SetScene(std::function<void(QPainter&)> paint) {
+  scene_ = std::move(paint);
+  sceneStale_ = true;
+  sceneImage_ = QImage();
+  Relayout(true);
+  update();
+}
+
+void ClientArea::SetCentred(bool centred) {
+  centred_ = centred;
+  Relayout(false);
+  update();
 }
 
 void ClientArea::SetCoveredBelow(int height) {
@@ -67,32 +89,52 @@ void ClientArea::SetCoveredBelow(int height) {
   Relayout(false);
 }
 
+QSize ClientArea::DeviceSize() const {
+  return QSize(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
+}
+
 bool ClientArea::Relayout(bool force) {
   ratio_ = devicePixelRatioF();
-  const QSize device(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
+  const QSize device = DeviceSize();
   const QSize uncovered(device.width(), static_cast<int>(std::floor(std::max(0, height() - coveredBelow_) * ratio_)));
   const int zoom = fixedZoom_ > 0 ? fixedZoom_ : ZoomFor(uncovered, ratio_);
-  const QSize table(device.width() / zoom, device.height() / zoom);
-  if (!force && zoom == zoom_ && table == surface_.Image().size()) return false;
+  const qreal scale = scene_ && fixedZoom_ == 0 ? ScaleFor(uncovered, ratio_) : qreal(zoom);
+  const QSize table(static_cast<int>(std::floor(device.width() / scale)), static_cast<int>(std::floor(device.height() / scale)));
+  // The table's own part (its width, and the rows all it shows lies in)
+  // in the middle of the uncovered part, in whole device pixels.
+  QPoint offset;
+  if (centred_)
+    offset = QPoint(std::max(0, static_cast<int>(std::floor((device.width() - table.width() * scale) / 2))),
+                    std::max(0, static_cast<int>(std::floor((uncovered.height() - kTableHeight * scale) / 2))));
+  if (!force && zoom == zoom_ && scale == scale_ && offset == offset_ && table == surface_.Image().size()) return false;
   zoom_ = zoom;
+  scale_ = scale;
+  offset_ = offset;
+  sceneStale_ = true;
   surface_.SetSize(table.width(), table.height());
   update();
   events_.ClientResize();
   return true;
 }
 
+QRect ClientArea::DeviceRect(int x, int y, int w, int h) const {
+  const auto at = [&](int t, int o) { return static_cast<int>(std::lround(t * scale_)) + o; };
+  return QRect(QPoint(at(x, offset_.x()), at(y, offset_.y())), QPoint(at(x + w, offset_.x()) - 1, at(y + h, offset_.y()) - 1));
+}
+
 QRect ClientArea::ToWidget(const QRect& table) const {
-  if (zoom_ == 1 && ratio_ == 1.0) return table;
-  const qreal scale = zoom_ / ratio_;
-  return QRectF(table.x() * scale, table.y() * scale, table.width() * scale, table.height() * scale)
+  if (scale_ == 1.0 && ratio_ == 1.0 && offset_.isNull()) return table;
+  const QRect device = DeviceRect(table.x(), table.y(), table.width(), table.height());
+  return QRectF(device.x() / ratio_, device.y() / ratio_, (device.width() + 1) / ratio_, (device.height() + 1) / ratio_)
       .toAlignedRect()
       .adjusted(-1, -1, 1, 1);
 }
 
 QPoint ClientArea::TablePixelAt(const QPointF& p) const {
-  const int x = static_cast<int>(std::floor(p.x() * ratio_));
-  const int y = static_cast<int>(std::floor(p.y() * ratio_));
-  return QPoint(FloorDiv(x, zoom_), FloorDiv(y, zoom_));
+  const qreal x = std::floor(p.x() * ratio_) - offset_.x();
+  const qreal y = std::floor(p.y() * ratio_) - offset_.y();
+  if (scene_) return QPoint(static_cast<int>(std::floor(x / scale_)), static_cast<int>(std::floor(y / scale_)));
+  return QPoint(FloorDiv(static_cast<int>(x), zoom_), FloorDiv(static_cast<int>(y), zoom_));
 }
 
 void ClientArea::ShowOverlay(const Rect& rect, TColor brush) {
@@ -179,10 +221,13 @@ QRect ClientArea::MarksBounds() const {
 }
 
 void ClientArea::PaintMarks(QImage& part, QPoint origin) const {
-  const auto put = [&](int x, int y, QRgb colour) {
+  ForEachMarkPixel([&](int x, int y, QRgb colour) {
     const int px = x - origin.x(), py = y - origin.y();
     if (px >= 0 && py >= 0 && px < part.width() && py < part.height()) part.setPixel(px, py, colour);
-  };
+  });
+}
+
+void ClientArea::ForEachMarkPixel(const std::function<void(int x, int y, QRgb colour)>& put) const {
   for (const Mark& m : marks_) {
     for (const Ring& ring : RingsOf(m.style)) {
       // The ring's pixels run just outside the rectangle, `distance` out.
@@ -212,8 +257,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   const bool relaid = devicePixelRatioF() != ratio_ && Relayout(true);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QImage& picture = surface_.Image();
-  if (zoom_ == 1 && ratio_ == 1.0) {
+  if (scale_ == 1.0 && ratio_ == 1.0 && offset_.isNull() && !scene_) {
+    // The classic size: the picture as it is, pixel for pixel.
+    const QImage& picture = surface_.Image();
     for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
     const QRect bounds = OverlayBounds() & event->rect();
     if (!bounds.isEmpty()) painter.drawImage(bounds, OverlayPixels(bounds));
@@ -229,16 +275,73 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     }
     return;
   }
+  painter.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
+  const QRegion region = relaid ? QRegion(rect()) : event->region();
+  for (const QRect& r : region)
+    PaintDevice(painter, QRectF(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_).toAlignedRect(), relaid);
+}
+
+QImage ClientArea::ShownOnDevice() const {
+  QImage shown(DeviceSize(), QImage::Format_RGB32);
+  QPainter painter(&shown);
+  PaintDevice(painter, shown.rect(), false);
+  return shown;
+}
+
+void ClientArea::PaintDevice(QPainter& painter, const QRect& device, bool) const {
+  const QColor green(0, 128, 0);
+  const QImage& picture = surface_.Image();
+  painter.save();
+  painter.setClipRect(device);
+  painter.fillRect(device, green);
+  if (scene_) {
+    // The scene at the device's own resolution, made again when the picture changed.
+    if (sceneStale_ || sceneImage_.size() != DeviceSize()) {
+      sceneImage_ = QImage(DeviceSize(), QImage::Format_RGB32);
+      sceneImage_.fill(green);
+      QPainter scene(&sceneImage_);
+      scene.translate(offset_);
+      scene.scale(scale_, scale_);
+      scene.setClipRect(QRectF(0, 0, picture.width(), picture.height()));
+      scene_(scene);
+      sceneStale_ = false;
+    }
+    painter.drawImage(device, sceneImage_, device);
+    if (overlay_) {
+      // The not-xor rectangle over what the device shows: its frame one
+      // table pixel wide.
+      const QRect outer = DeviceRect(overlay_->rect.left, overlay_->rect.top, overlay_->rect.Width(), overlay_->rect.Height());
+      const QRect inner = DeviceRect(overlay_->rect.left + 1, overlay_->rect.top + 1, overlay_->rect.Width() - 2,
+                                     overlay_->rect.Height() - 2);
+      const QRect area = outer & device & sceneImage_.rect();
+      if (!area.isEmpty()) {
+        QImage part = sceneImage_.copy(area);
+        const QRgb brush = 0xFF000000u | overlay_->brush;
+        for (int y = 0; y < part.height(); ++y) {
+          auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+          for (int x = 0; x < part.width(); ++x) {
+            const QPoint at(area.x() + x, area.y() + y);
+            row[x] = inner.contains(at) ? 0xFF000000u | ~(brush ^ row[x]) : 0xFF000000u | ~row[x];
+          }
+        }
+        painter.drawImage(area.topLeft(), part);
+      }
+    }
+    ForEachMarkPixel([&](int x, int y, QRgb colour) {
+      const QRect block = DeviceRect(x, y, 1, 1);
+      if (block.intersects(device)) painter.fillRect(block, QColor::fromRgb(colour));
+    });
+    painter.restore();
+    return;
+  }
   // In device pixels: each table pixel becomes a block of k x k of them,
   // copied exactly, never resampled at a fractional scale.
-  painter.setWorldTransform(QTransform::fromScale(1 / ratio_, 1 / ratio_));
   const int k = zoom_;
-  const QRegion region = relaid ? QRegion(rect()) : event->region();
-  for (const QRect& r : region) {
-    const QRect device = QRectF(r.x() * ratio_, r.y() * ratio_, r.width() * ratio_, r.height() * ratio_).toAlignedRect();
-    const QRect table = QRect(QPoint(device.left() / k, device.top() / k), QPoint(device.right() / k, device.bottom() / k)) &
-                        picture.rect();
-    if (table.isEmpty()) continue;
+  const QRect shifted = device.translated(-offset_);
+  const QRect table =
+      QRect(QPoint(FloorDiv(shifted.left(), k), FloorDiv(shifted.top(), k)), QPoint(FloorDiv(shifted.right(), k), FloorDiv(shifted.bottom(), k))) &
+      picture.rect();
+  if (!table.isEmpty()) {
     QImage part = picture.copy(table);
     const QRect overlay = OverlayBounds() & table;
     if (!overlay.isEmpty()) {
@@ -246,13 +349,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
       over.drawImage(overlay.topLeft() - table.topLeft(), OverlayPixels(overlay));
     }
     if (MarksBounds().intersects(table)) PaintMarks(part, table.topLeft());
-    painter.drawImage(table.topLeft() * k, part.scaled(part.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    painter.drawImage(offset_ + table.topLeft() * k, part.scaled(part.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   }
-  // Device pixels that make no whole table pixel, right and bottom.
-  const QSize device(static_cast<int>(std::floor(width() * ratio_)), static_cast<int>(std::floor(height() * ratio_)));
-  const QColor green(0, 128, 0);
-  painter.fillRect(QRect(picture.width() * k, 0, device.width() - picture.width() * k + 1, device.height() + 1), green);
-  painter.fillRect(QRect(0, picture.height() * k, device.width() + 1, device.height() - picture.height() * k + 1), green);
+  painter.restore();
 }
 
 void ClientArea::resizeEvent(QResizeEvent*) { Relayout(true); }

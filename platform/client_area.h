@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QPainter>
 #include <QWidget>
 
 #include "platform/canvas.h"
@@ -68,6 +69,26 @@ class ClientArea : public QWidget {
   int Zoom() const { return zoom_; }
   // The zoom for an uncovered table part of device size `device` at `ratio`.
   static int ZoomFor(QSize device, qreal ratio);
+  // Device pixels for each table pixel: the zoom, or with a scene (below)
+  // any factor, the largest that fits 640 x 360 table pixels into the
+  // uncovered part (never below the ratio rounded down, nor below 1).
+  qreal Scale() const { return scale_; }
+  static qreal ScaleFor(QSize device, qreal ratio);
+
+  // The table drawn at the device's own resolution instead of as the
+  // retained picture's blocks: `paint` draws the whole table in table
+  // pixels on a painter scaled to the device (large faces), called again
+  // whenever the picture changes. None: the picture's blocks (classic).
+  void SetScene(std::function<void(QPainter&)> paint);
+  bool HasScene() const { return static_cast<bool>(scene_); }
+
+  // Whether the table stands in the middle of the part the status line
+  // does not cover where the zoom leaves space around it (in the real
+  // window; tests and the driver keep it at the top left, where table
+  // pixels and client positions meet). An offset in device pixels only:
+  // table pixels, and positions once it is taken off, are the same.
+  void SetCentred(bool centred);
+  QPoint Offset() const { return offset_; }
   // The bottom rows of the client area that a child (the status line)
   // covers, in logical pixels: no part of the table for the zoom, and a
   // drag released over them is released outside.
@@ -108,6 +129,9 @@ class ClientArea : public QWidget {
   // The picture as the window shows it, the drag rectangle and the marks
   // included.
   QImage Shown() const;
+  // What the window shows, at its device pixels: the table at its scale
+  // and offset, the overlays and the marks.
+  QImage ShownOnDevice() const;
 
   // For screen readers: the places of the table, one accessible child each
   // (platform/table_accessible.h), and what the owner tells them after an
@@ -161,6 +185,13 @@ class ClientArea : public QWidget {
   // table pixels from `origin` on).
   QRect MarksBounds() const;
   void PaintMarks(QImage& part, QPoint origin) const;
+  // Every pixel of the marks, in table pixels.
+  void ForEachMarkPixel(const std::function<void(int x, int y, QRgb colour)>& put) const;
+  // Paints `device` (device pixels of the widget) as the window shows it.
+  void PaintDevice(QPainter& painter, const QRect& device, bool relaid) const;
+  QSize DeviceSize() const;
+  // A table pixel's square on the device (whole device pixels).
+  QRect DeviceRect(int x, int y, int w, int h) const;
   void DropPlaceInterfaces();
   void Tell(QAccessibleEvent& event, int index);
   // Sizes the picture for the widget's size and pixel ratio now; true (and
@@ -187,7 +218,13 @@ class ClientArea : public QWidget {
   int coveredBelow_ = 0;
   int fixedZoom_ = 0;
   int zoom_ = 1;
+  qreal scale_ = 1.0;
   qreal ratio_ = 1.0;  // the device pixel ratio the layout was made for
+  bool centred_ = false;
+  QPoint offset_;      // where table pixel (0, 0) lies, in device pixels
+  std::function<void(QPainter&)> scene_;
+  mutable QImage sceneImage_;  // the scene at device pixels, made again when the picture changes
+  mutable bool sceneStale_ = true;
 };
 
 // The overlay's pixels for `area` of `picture`: what a not-xor rectangle

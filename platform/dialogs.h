@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -38,6 +39,16 @@ class Dialogs {
   virtual bool OpenFile(OpenFileRequest& request) = 0;
   // A yes/no question whose default answer is No.
   virtual bool AskYesNo(const QString& text) = 0;
+  // A yes/no question (default Yes) with a check box below it (`checkBox`,
+  // unchecked at first): the answer, and whether the box was checked.
+  struct Answer {
+    bool yes = false;
+    bool checked = false;
+  };
+  virtual Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) = 0;
+  // An input box whose Cancel is told apart: the typed text on OK, nothing
+  // on Cancel, Esc or close.
+  virtual std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
   // A small window that says why the close waits (`text`), with a button
   // to quit at once; it goes by itself once `finished` says so (asked
   // every few milliseconds). True when it finished, false when the player

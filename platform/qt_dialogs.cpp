@@ -1,6 +1,7 @@
 #include "platform/qt_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -145,6 +146,36 @@ bool QtDialogs::OpenFile(OpenFileRequest& request) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   request.FileName = dialog.selectedFiles().first();
   return true;
+}
+
+Dialogs::Answer QtDialogs::AskYesNoWithCheckBox(const QString& text, const QString& checkBox) {
+  Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxQuestion, true);
+  auto* check = new QCheckBox(checkBox, &box);
+  box.Layout()->insertWidget(1, check);
+  box.Add(QDialogButtonBox::Yes)->setDefault(true);
+  box.Add(QDialogButtonBox::No);
+  Answer answer;
+  QObject::connect(box.Buttons(), &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
+    answer.yes = box.Buttons()->standardButton(button) == QDialogButtonBox::Yes;
+    box.accept();
+  });
+  box.Run();
+  answer.checked = check->isChecked();
+  return answer;
+}
+
+std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt, const QString& defaultText) {
+  Box box(caption, prompt, QStyle::SP_MessageBoxQuestion, false);
+  auto* edit = new QLineEdit(defaultText, &box);
+  edit->setMaxLength(255);
+  edit->selectAll();
+  box.Layout()->insertWidget(1, edit);
+  box.Label()->setBuddy(edit);
+  box.Add(QDialogButtonBox::Ok)->setDefault(true);
+  box.Add(QDialogButtonBox::Cancel);
+  edit->setFocus();
+  if (box.Run() != QDialog::Accepted) return std::nullopt;
+  return edit->text();
 }
 
 bool QtDialogs::AskYesNo(const QString& text) {

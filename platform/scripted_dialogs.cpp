@@ -79,6 +79,28 @@ bool ScriptedDialogs::AskYesNo(const QString& text) {
   return yes;
 }
 
+Dialogs::Answer ScriptedDialogs::AskYesNoWithCheckBox(const QString& text, const QString& checkBox) {
+  Answer answer{true, false};
+  if (!checked_.empty()) {
+    answer = checked_.front();
+    checked_.pop_front();
+  }
+  Write("question " + Quoted(text) + " [" + checkBox.toStdString() + "] -> " + (answer.yes ? "yes" : "no") +
+        (answer.checked ? ", checked" : ""));
+  return answer;
+}
+
+std::optional<QString> ScriptedDialogs::AskText(const QString& caption, const QString& prompt, const QString& defaultText) {
+  std::optional<QString> result;
+  if (!inputs_.empty()) {
+    if (inputs_.front()) result = inputs_.front()->left(255);
+    inputs_.pop_front();
+  }
+  Write("input " + Quoted(caption) + " " + Quoted(prompt) + " " + Quoted(defaultText) + " -> " +
+        (result ? Quoted(*result) : std::string("cancel")));
+  return result;
+}
+
 bool ScriptedDialogs::ShowWaiting(const QString& text, const std::function<bool()>& finished) {
   if (std::exchange(quitWaiting_, false)) {
     Write("waiting " + Quoted(text) + " -> quit");

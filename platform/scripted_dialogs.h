@@ -28,6 +28,8 @@ class ScriptedDialogs final : public Dialogs {
   // The next name box is answered OK with this text, or cancelled.
   void QueueInput(std::optional<QString> answer) { inputs_.push_back(std::move(answer)); }
   void QueueYesNo(bool yes) { yesNo_.push_back(yes); }
+  // The next question with a check box is answered so, the box checked or not.
+  void QueueYesNoChecked(bool yes, bool checked) { checked_.push_back({yes, checked}); }
   // The next open-file dialog confirms this file, or is cancelled.
   void QueueOpenFile(std::optional<QString> file) { files_.push_back(std::move(file)); }
 
@@ -37,6 +39,12 @@ class ScriptedDialogs final : public Dialogs {
   void ErrorBox(const QString& text) override;
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
+  // Logged as `question "..." [Check box] -> yes` (", checked" when it was);
+  // unanswered, the default: yes, unchecked.
+  Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) override;
+  // Answered from the same queue as InputBox; logged with "-> cancel" for
+  // a cancel (and an empty queue).
+  std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) override;
   // Logged as `waiting "..."`; waits until it finishes, unless the player's
   // answer was queued as quit (QueueQuitWaiting), logged with "-> quit".
   bool ShowWaiting(const QString& text, const std::function<bool()>& finished) override;
@@ -49,6 +57,7 @@ class ScriptedDialogs final : public Dialogs {
 
   std::deque<std::optional<QString>> inputs_;
   std::deque<bool> yesNo_;
+  std::deque<Answer> checked_;
   std::deque<std::optional<QString>> files_;
   bool quitWaiting_ = false;
 };

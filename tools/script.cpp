@@ -108,8 +108,19 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (const auto plain = PlainCommand(name)) {
     ExpectCount(words, 0, name);
     c.kind = *plain;
-  } else if (name == "winnable" || name == "verdict") {
-    c.kind = name == "winnable" ? Command::Winnable : Command::Verdict;
+  } else if (name == "faces") {
+    c.kind = Command::Faces;
+    if (words.size() != 2 || (words[1] != "classic" && words[1] != "large"))
+      throw std::invalid_argument("faces takes classic or large");
+    c.text = words[1];
+  } else if (name == "deal-number") {
+    c.kind = Command::DealNumber;
+    numbers(1, 0, std::numeric_limits<std::uint32_t>::max());
+  } else if (name == "winnable" || name == "verdict" || name == "four-colour" || name == "ask-before-dealing") {
+    c.kind = name == "winnable"      ? Command::Winnable
+             : name == "verdict"     ? Command::Verdict
+             : name == "four-colour" ? Command::FourColour
+                                     : Command::AskBeforeDealing;
     if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
       throw std::invalid_argument(name + " takes on or off");
     c.text = words[1];

@@ -221,6 +221,14 @@ class Driver {
       case Command::Verdict:
         if (form.ShowWhetherWinnable1->isChecked() != (c.text == "on")) form.ShowWhetherWinnable1->trigger();
         break;
+      case Command::Faces: (c.text == "large" ? form.Large1 : form.Classic1)->trigger(); break;
+      case Command::FourColour:
+        if (form.FourColourSuits1->isChecked() != (c.text == "on")) form.FourColourSuits1->trigger();
+        break;
+      case Command::AskBeforeDealing:
+        if (form.AskBeforeDealing1->isChecked() != (c.text == "on")) form.AskBeforeDealing1->trigger();
+        break;
+      case Command::DealNumber: form.SelectNextDeal(static_cast<std::uint32_t>(c.numbers[0])); break;
       case Command::UndoToWinnable:
         form.UndoToWinnable1->trigger();
         WaitForSearches();
@@ -421,6 +429,11 @@ class Driver {
                 << (verdict == TForm1::Verdict::Winnable ? "winnable" : verdict == TForm1::Verdict::Lost ? "lost" : "unknown")
                 << '\n';
       std::cout << "status-message " << Quoted(form.MessageCaption()) << '\n';
+    }
+    if (const auto number = form.CurrentGame().DealNumber(); number && form.CurrentGame().Dealt()) {
+      std::cout << "deal-number " << *number << '\n';
+    } else {
+      std::cout << "deal-number none\n";
     }
     std::cout << "score " << t.Score << '\n';
     std::cout << "panel " << Quoted(program_->Form1.ScoreCaption()) << '\n';

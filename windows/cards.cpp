@@ -1,11 +1,13 @@
 #include "windows/cards.h"
 
 #include <algorithm>
+#include <limits>
 #include <ctime>
 #include <iostream>
 #include <iterator>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -120,6 +122,11 @@ void TForm1::SetSettings(Settings* settings) {
   // The players who want to know are most: on unless turned off.
   showVerdict_ = settings_ && settings_->Flag("ShowWhetherWinnable", true);
   ShowWhetherWinnable1->setChecked(showVerdict_);
+  askBeforeDealing_ = settings_ && settings_->Flag("AskBeforeDealing", true);
+  AskBeforeDealing1->setChecked(askBeforeDealing_);
+  (settings_ && settings_->Flag("LargeFaces", false) ? Large1 : Classic1)->setChecked(true);
+  FourColourSuits1->setChecked(settings_ && settings_->Flag("FourColourSuits", false));
+  ApplyFaces();
   RunSearches();
   UpdateMoveMenu();
 }
@@ -142,10 +149,14 @@ void TForm1::BuildMenu() {
   Deal1 = AddCommand(Game1, QStringLiteral("&Deal"), "Ctrl+D", &TForm1::Deal1Click);
   // Ctrl+N, the desktop's new-game key, deals too; the menu shows Ctrl+D.
   Deal1->setShortcuts({QKeySequence(QStringLiteral("Ctrl+D")), QKeySequence(QStringLiteral("Ctrl+N"))});
+  SelectDeal1 = AddCommand(Game1, QStringLiteral("Se&lect Deal..."), "Ctrl+G", &TForm1::SelectDeal1Click);
   Restart1 = AddCommand(Game1, QStringLiteral("&Restart"), "F5", &TForm1::Restart1Click);
   Deck1 = AddCommand(Game1, QStringLiteral("Dec&k"), "Ctrl+K", &TForm1::Deck1Click);
   HighScores1 = AddCommand(Game1, QStringLiteral("High &Scores"), nullptr, &TForm1::HighScores1Click);
   Statistics1 = AddCommand(Game1, QStringLiteral("S&tatistics"), nullptr, &TForm1::Statistics1Click);
+  N4 = Game1->addSeparator();
+  AskBeforeDealing1 = AddCommand(Game1, QStringLiteral("&Ask Before Dealing"), nullptr, &TForm1::AskBeforeDealing1Click);
+  AskBeforeDealing1->setCheckable(true);
   N1 = Game1->addSeparator();
   Exit1 = AddCommand(Game1, QStringLiteral("E&xit"), "Ctrl+Q", &TForm1::Exit1Click);
   Move1 = menuBar()->addMenu(QStringLiteral("&Move"));
@@ -161,13 +172,25 @@ void TForm1::BuildMenu() {
   WinnableDealsOnly1 = AddCommand(Move1, QStringLiteral("&Winnable Deals Only"), nullptr,
                                   &TForm1::WinnableDealsOnly1Click);
   WinnableDealsOnly1->setCheckable(true);
+  View1 = menuBar()->addMenu(QStringLiteral("&View"));
+  CardFaces1 = View1->addMenu(QStringLiteral("Card &Faces"));
+  auto* faces = new QActionGroup(this);
+  Classic1 = AddCommand(CardFaces1, QStringLiteral("&Classic"), nullptr, &TForm1::CardFaces1Click);
+  Large1 = AddCommand(CardFaces1, QStringLiteral("&Large"), nullptr, &TForm1::CardFaces1Click);
+  for (QAction* face : {Classic1, Large1}) {
+    face->setCheckable(true);
+    faces->addAction(face);
+  }
+  Classic1->setChecked(true);
+  FourColourSuits1 = AddCommand(View1, QStringLiteral("Four-Colour &Suits"), nullptr, &TForm1::FourColourSuits1Click);
+  FourColourSuits1->setCheckable(true);
   Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
   Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", &TForm1::Help2Click);
   AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
   // A menu closed without a command (Escape, a click elsewhere) gives the
   // keyboard back to the table, as on other desktops: not to the menu bar,
   // where the arrows and f would go nowhere a player can see.
-  for (QMenu* menu : {Game1, Move1, Help1})
+  for (QMenu* menu : {Game1, Move1, View1, CardFaces1, Help1})
     connect(menu, &QMenu::aboutToHide, this, [this] {
       QTimer::singleShot(0, this, [this] {
         if (!QApplication::activePopupWidget() && isActiveWindow()) client_->setFocus(Qt::PopupFocusReason);
@@ -640,7 +663,7 @@ void TForm1::ShowWhetherWinnable1Click() {
 
 void TForm1::HintFound(const Verdicts::HintAnswer& answer) {
   if (!answer.winnable) {
-    dialogs_.ShowMessage(QStringLiteral("This game can no longer be won."));
+    dialogs_.ShowMessage(QString::fromStdString(verdicts_.LostWords(game_)) + QStringLiteral("."));
     return;
   }
   ShowHint(answer.first);
@@ -726,15 +749,29 @@ void TForm1::Deal() {
   GiveUpWaiting();
   ClearHint();
   verdicts_.ForgetPlan();
-  // With Winnable Deals Only a deal is kept only once a winning line of it
-  // is found; else the next random values shuffle anew.
+  // Every deal has a number from the random source (or is the deal the
+  // player selected); with Winnable Deals Only a number is kept only once a
+  // winning line of its deal is found. A source that is not the game's own
+  // (a script) is shuffled from as it gives its values.
   shuffles_ = 0;
   TableState dealt = game_.Table();
-  do {
-    DealTable(dealt, random_);
+  std::optional<std::uint32_t> number = std::exchange(selected_, std::nullopt);
+  if (number) {
+    dealt = DealForSeed(*number);
     ++shuffles_;
-  } while (winnableOnly_ && !verdicts_.WinnableWithinBudget(dealt));
-  game_.Deal(dealt, NewIdentity());
+  } else {
+    do {
+      if (random_.DealsByNumber()) {
+        number = random_.NextDealNumber();
+        dealt = DealForSeed(*number);
+      } else {
+        number = random_.NumberOfNextShuffle();
+        DealTable(dealt, random_);
+      }
+      ++shuffles_;
+    } while (winnableOnly_ && !verdicts_.WinnableWithinBudget(dealt));
+  }
+  game_.Deal(dealt, NewIdentity(), number);
   FormResize();
   Say("New deal.");
 }
@@ -781,7 +818,82 @@ void TForm1::EndGame(bool Won) {
   Deal();
 }
 
-void TForm1::Deal1Click() { EndGame(false); }
+void TForm1::Deal1Click() {
+  if (MayDealAnew()) EndGame(false);
+}
+
+bool TForm1::MayDealAnew() {
+  if (!askBeforeDealing_ || !game_.Dealt() || !game_.Played() || !statusLine_->Best()) return true;
+  if (verdicts_.Of(game_) == Verdict::Lost) return true;
+  const Dialogs::Answer answer =
+      dialogs_.AskYesNoWithCheckBox(QStringLiteral("Deal a new game? This game counts as lost."), QStringLiteral("Don't ask again"));
+  if (answer.checked) {
+    AskBeforeDealing1->setChecked(false);
+    AskBeforeDealing1Click();
+  }
+  return answer.yes;
+}
+
+void TForm1::SelectDeal1Click() {
+  const std::optional<std::uint32_t> current = game_.Dealt() ? game_.DealNumber() : std::nullopt;
+  QString typed = current ? QString::number(*current) : QString();
+  for (;;) {
+    const std::optional<QString> answer = dialogs_.AskText(QStringLiteral("Select Deal"), QStringLiteral("Deal number:"), typed);
+    if (!answer) return;
+    bool ok = false;
+    const QString text = answer->trimmed();
+    const qulonglong value = text.toULongLong(&ok);
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    if (ok && digits && value <= std::numeric_limits<std::uint32_t>::max()) {
+      if (!MayDealAnew()) return;
+      selected_ = static_cast<std::uint32_t>(value);
+      EndGame(false);
+      return;
+    }
+    dialogs_.ShowMessage(QStringLiteral("Type a deal number from 0 to 4294967295."));
+    typed = *answer;
+  }
+}
+
+void TForm1::AskBeforeDealing1Click() {
+  askBeforeDealing_ = AskBeforeDealing1->isChecked();
+  if (settings_) settings_->SetFlag("AskBeforeDealing", askBeforeDealing_);
+  Say(askBeforeDealing_ ? "Ask before dealing: on." : "Ask before dealing: off.");
+}
+
+void TForm1::CardFaces1Click() {
+  const bool large = Large1->isChecked();
+  if (settings_) settings_->SetFlag("LargeFaces", large);
+  ApplyFaces();
+  Say(large ? "Card faces: large." : "Card faces: classic.");
+}
+
+void TForm1::FourColourSuits1Click() {
+  const bool on = FourColourSuits1->isChecked();
+  if (settings_) settings_->SetFlag("FourColourSuits", on);
+  ApplyFaces();
+  Say(on ? "Four-colour suits: on." : "Four-colour suits: off.");
+}
+
+void TForm1::ApplyFaces() {
+  const FaceStyle style{Large1->isChecked(), FourColourSuits1->isChecked()};
+  if (style == drawing_.Style() && style.large == client_->HasScene()) return;
+  drawing_.SetStyle(style);
+  // Large faces are drawn at the device's own resolution, at any scale.
+  if (style.large) {
+    client_->SetScene([this](QPainter& painter) { drawing_.PaintScene(painter); });
+  } else {
+    client_->SetScene({});
+  }
+  FormResize();
+  UpdateMarks();
+}
+
+void TForm1::DealAtStart() {
+  BeforeEvent();
+  dispatch_.Run([this] { EndGame(false); });
+  AfterEvent();
+}
 
 void TForm1::Restart1Click() {
   client_->EndDrag();
@@ -805,12 +917,12 @@ void TForm1::ResetStatistics() {
 
 // ---- the game kept for the next start --------------------------------------------------
 
-void TForm1::ResumeGame() {
+bool TForm1::ResumeGame() {
   std::vector<std::string> problems;
   std::optional<Game> taken = playerData_.TakeKeptGame(writer_.EndedGames(), problems);
   for (const std::string& problem : problems)
     if (playerData_.FirstTimeOf(problem)) TellProblem(problem);
-  if (!taken) return;
+  if (!taken) return false;
   // As it was: the table, the score, Undo and Redo; no hand held, the
   // cursor hidden, no hint. Its end is reported as any game's: the best
   // since this start is 0.
@@ -822,6 +934,7 @@ void TForm1::ResumeGame() {
   FormResize();
   Say("Your last game, resumed." + ScoreWords(game_.Table().Score));
   AfterEvent();
+  return true;
 }
 
 void TForm1::Deck1Click() {

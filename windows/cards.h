@@ -73,8 +73,14 @@ class TForm1 : public QMainWindow,
   // driver, unless they ask): after every change and at the close.
   void KeepGames() { playerData_.KeepGames(); }
   // Takes the newest kept game no other copy plays, and shows it as it
-  // was; keeps games from then on.
-  void ResumeGame();
+  // was; keeps games from then on. True when a game was resumed.
+  bool ResumeGame();
+  // The window's start when there is no game to resume: the first game is
+  // dealt at once, as the first Deal command deals it.
+  void DealAtStart();
+  // The next deal is deal `number` (corvale-trace's deal-number), as
+  // Select Deal makes it.
+  void SelectNextDeal(std::uint32_t number) { selected_ = number; }
   // The settings file, which remembers Winnable Deals Only across runs
   // (none in tests and the headless driver, which keep nothing).
   void SetSettings(Settings* settings);
@@ -99,6 +105,12 @@ class TForm1 : public QMainWindow,
   void FormKeyDown(Qt::Key Key, bool Repeat);
   void FormResize();
   void Deal1Click();
+  // Asks for a deal's number (the current one shown) and deals it as Deal
+  // does; anything that is not a number from 0 to 4294967295 is refused.
+  void SelectDeal1Click();
+  void AskBeforeDealing1Click();
+  void CardFaces1Click();
+  void FourColourSuits1Click();
   void Restart1Click();
   void Statistics1Click();
   // Reset in the Statistics dialog: asks first.
@@ -120,6 +132,10 @@ class TForm1 : public QMainWindow,
 
   void Deal();
   void EndGame(bool Won) override;
+  // Whether a deal may end the game in progress: asked first when it would
+  // count as lost (a step was made in it) and no settled verdict finds it
+  // lost already (then nothing is lost by it).
+  bool MayDealAnew();
 
   // Saves the high scores as the close does, but asks nothing: for a
   // signal that ends the program and the session manager's end of session.
@@ -179,6 +195,8 @@ class TForm1 : public QMainWindow,
   // A hint or Undo to Winnable waits for the worker.
   bool Waiting() const { return verdicts_.Waiting(); }
   bool WinnableDealsOnly() const { return winnableOnly_; }
+  // Deal asks first when the game in progress would count as lost.
+  bool AsksBeforeDealing() const { return askBeforeDealing_; }
   std::size_t UndoSteps() const { return game_.UndoHistory().size(); }
   // How many shuffles the last deal took (more than one with Winnable
   // Deals Only when a deal was dealt again).
@@ -201,6 +219,9 @@ class TForm1 : public QMainWindow,
   QAction* Deck1 = nullptr;           // Game > Deck (Ctrl+K): the card-back dialog
   QAction* HighScores1 = nullptr;     // Game > High Scores: the TForm2 dialog
   QAction* N1 = nullptr;              // the separator above Exit
+  QAction* SelectDeal1 = nullptr;     // Game > Select Deal... (Ctrl+G): a deal by its number
+  QAction* N4 = nullptr;              // the separator above Ask Before Dealing
+  QAction* AskBeforeDealing1 = nullptr;  // Game > Ask Before Dealing (checkable)
   QAction* Exit1 = nullptr;           // Game > Exit: closes the window (with its save)
   QMenu* Move1 = nullptr;             // the Move menu
   QAction* Undo1 = nullptr;           // Move > Undo (Ctrl+Z): takes back the last step
@@ -211,6 +232,11 @@ class TForm1 : public QMainWindow,
   QAction* N3 = nullptr;              // the separator below Undo to Winnable
   QAction* ShowWhetherWinnable1 = nullptr;  // Move > Show Whether Winnable (checkable)
   QAction* WinnableDealsOnly1 = nullptr;  // Move > Winnable Deals Only (checkable)
+  QMenu* View1 = nullptr;             // the View menu
+  QMenu* CardFaces1 = nullptr;        // View > Card Faces
+  QAction* Classic1 = nullptr;        // View > Card Faces > Classic (radio): the game's own pictures
+  QAction* Large1 = nullptr;          // View > Card Faces > Large (radio): large indices and suits
+  QAction* FourColourSuits1 = nullptr;  // View > Four-Colour Suits (checkable): clubs green, diamonds blue
   QMenu* Help1 = nullptr;             // the Help menu
   QAction* Help2 = nullptr;           // Help > Help (F1): the How to Play window
   QAction* AboutCorvale1 = nullptr;   // Help > About Corvale: the TAboutBox
@@ -289,6 +315,8 @@ class TForm1 : public QMainWindow,
   int ClientWidth() const override { return client_->ClientWidth(); }
   void Repaint() override;
 
+  // The faces the View menu chose, drawn from now on (the whole table again).
+  void ApplyFaces();
   void LoadCardBack();
   void LoadBackPicture(const std::string& path);
   void BuildMenu();
@@ -320,6 +348,8 @@ class TForm1 : public QMainWindow,
   Place dragSource_;
   int shuffles_ = 0;
   bool winnableOnly_ = false;
+  bool askBeforeDealing_ = false;     // off without a settings file (tests, the driver)
+  std::optional<std::uint32_t> selected_;  // the number the next deal takes
   Settings* settings_ = nullptr;
   SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown

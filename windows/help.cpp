@@ -48,10 +48,15 @@ card turns up there or not.</li>
 <li>The score never stays below 0.</li>
 </ul>
 <h2>Dealing</h2>
-<p>Deal (Ctrl+D or Ctrl+N) ends the running game and deals a new one. The
+<p>The game starts with a game dealt, or with the game kept at the last
+close. Deal (Ctrl+D or Ctrl+N) ends the running game and deals a new one. The
 game's score is reported first, and it enters the high scores when it is
 among the ten best. A game ended so after at least one step counts in the
-statistics as a game lost.</p>
+statistics as a game lost, so Deal asks first: "Deal a new game? This game
+counts as lost." Its box "Don't ask again" stops the question. Deal does not
+ask when the game is already known to be lost, and Restart never asks.</p>
+<p>Every deal has a number from 0 to 4294967295, and a number always deals
+the same cards, on every machine: a deal can be played again, or shared.</p>
 <h2>Keys</h2>
 <ul>
 <li>The arrow keys move the keyboard cursor from place to place; the first
@@ -61,8 +66,8 @@ back.</li>
 <li>Return, Enter or Space click the place the cursor is on.</li>
 <li>Escape drops the card held.</li>
 <li>F turns every top card up.</li>
-<li>Ctrl+D or Ctrl+N deals, F5 restarts, Ctrl+K chooses the card back,
-Ctrl+Q exits.</li>
+<li>Ctrl+D or Ctrl+N deals, Ctrl+G deals a deal by its number, F5 restarts,
+Ctrl+K chooses the card back, Ctrl+Q exits.</li>
 <li>Ctrl+Z undoes, Ctrl+Shift+Z redoes, Ctrl+H shows a hint, Ctrl+Shift+H
 undoes to a table that can be won.</li>
 <li>F1 shows this text.</li>
@@ -93,6 +98,8 @@ too.</li>
 </ul>
 <h2>The other menus</h2>
 <ul>
+<li><b>Game &gt; Select Deal</b> (Ctrl+G) shows the number of the deal in
+play and deals the number typed, as Deal does.</li>
 <li><b>Game &gt; Restart</b> (F5) deals the same game again from its dealt
 table, score 0. It is one step, which Undo takes back.</li>
 <li><b>Game &gt; Deck</b> (Ctrl+K) chooses a bitmap file for the card
@@ -102,6 +109,15 @@ back.</li>
 won, the current streak of wins or losses, the longest of each, and the best
 score ever. Reset, which asks first, starts the record afresh. A game counts
 when it ends: won, or ended by Deal after at least one step.</li>
+<li><b>Game &gt; Ask Before Dealing</b>: while it is checked, Deal asks
+before it ends a game that would count as lost. It is checked unless it is
+turned off.</li>
+<li><b>View &gt; Card Faces</b>: Classic shows the game's own pictures;
+Large draws each face with a large index and a large suit symbol, readable
+in the reserve's narrow strips, and lets the table fill the window at any
+size.</li>
+<li><b>View &gt; Four-Colour Suits</b> shows clubs in green and diamonds in
+blue, so that no two suits share a colour.</li>
 <li><b>Game &gt; Exit</b> (Ctrl+Q) closes the game. A game in progress is
 kept when the window closes, and the next start shows it exactly as it
 was.</li>

@@ -78,9 +78,11 @@ int RunGame(QApplication& app, const std::function<void(Program&)>& shown) {
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &program.Form1,
                    [&program](QSessionManager&) { program.Form1.SaveForSession(); });
   program.Form1.Client().SetFixedZoom(ZoomSetting());
+  program.Form1.Client().SetCentred(true);
   program.Form1.SetSettings(&settings);
-  // The game closed last comes back, and every game is kept from now on.
-  program.Form1.ResumeGame();
+  // The game closed last comes back, and every game is kept from now on;
+  // without one, a game is dealt at once.
+  if (!program.Form1.ResumeGame()) program.Form1.DealAtStart();
   if (shown) shown(program);
   program.Form1.showMaximized();
   return app.exec();

@@ -37,10 +37,21 @@ class Dialogs(unittest.TestCase):
         game as Exit does (the game in progress kept for the next start)."""
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
-            s.key("ctrl+n", window=window)
-            rx, ry = table.layout.reserve(1)
-            table.wait_pixel(rx + 40, ry + 10, WHITE, "the deal by Ctrl+N")
-            table.wait_panel("Score: 0", "Best: 0")
+            table.deal()
+            sx, sy = table.layout.stack(2, 2, 1)
+            table.click(sx + 10, sy + 40)  # a card turned: score 5
+            table.wait_panel("Score: 5", "Best: 0")
+            s.key("ctrl+n", window=window)  # the game dealt at the start ends, reported
+            message = s.wait_window("^corvale$")
+            s.key("Return")
+            s.wait_gone(message)
+            name_box = s.wait_window("^Congrats!$")
+            s.key("Escape")
+            s.wait_gone(name_box)
+            dialog = s.wait_window("^High Scores$")
+            s.key("Return")
+            s.wait_gone(dialog)
+            table.wait_panel("Score: 0", "Best: 5")  # dealt anew
             s.key("ctrl+q", window=window)
             self.assertEqual(s.wait_exit(s.game), 0)
             self.assertTrue(any(name.startswith("corvale.game.") for name in os.listdir(s.folder)))

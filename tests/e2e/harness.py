@@ -97,7 +97,7 @@ def missing(*programs):
 
 class Session:
     def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN,
-                 verdict=False):
+                 verdict=False, ask=False):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
@@ -111,17 +111,23 @@ class Session:
         self.display = None
         self.game = None
         # The status line's verdict of a random deal would differ from one
-        # run to the next: off, unless the test is about it.
+        # run to the next: off, unless the test is about it; and so is the
+        # question before a deal ends a game with a step.
         self.verdict = verdict
+        self.ask = ask
 
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
         config = os.path.join(self.folder, ".config", "corvale")
         conf = os.path.join(config, "corvale.conf")
-        if not self.verdict and not os.path.exists(conf):
+        if not os.path.exists(conf) and not (self.verdict and self.ask):
             os.makedirs(config, exist_ok=True)
             with open(conf, "w") as f:
-                f.write("[General]\nShowWhetherWinnable=false\n")
+                f.write("[General]\n")
+                if not self.verdict:
+                    f.write("ShowWhetherWinnable=false\n")
+                if not self.ask:
+                    f.write("AskBeforeDealing=false\n")
         if self.user is not None:
             for path in (self.folder, os.path.join(self.folder, ".config"), config, conf):
                 if os.path.exists(path):
@@ -416,7 +422,17 @@ class Table:
         # The client area starts at the first row of table green below the menu bar.
         shot = self.session.wait(self._client_top, what="the table below the menu")
         self.client_top = shot
-        self.layout = Layout(w)
+        self.centre()
+
+    def centre(self):
+        """The zoom and where the table stands in the client area: in the
+        middle of the part above the status line, where the zoom leaves
+        space (the classic faces' whole-number zoom, at a ratio of 1)."""
+        uncovered = self.y + self.height - self.client_top - 21
+        self.k = max(1, min(self.width // 640, uncovered // 360))
+        self.ox = (self.width - (self.width // self.k) * self.k) // 2
+        self.oy = max(0, (uncovered - 360 * self.k) // 2)
+        self.layout = Layout(self.width // self.k)
 
     def _client_top(self):
         shot = self.session.capture()
@@ -438,7 +454,9 @@ class Table:
                           what="the status line to read %r / %r" % (label, caption))
 
     def screen(self, cx, cy):
-        return self.x + cx, self.client_top + cy
+        """A table position (a device pixel from the table's corner, which
+        is a table pixel at a zoom of one) on the screen."""
+        return self.x + self.ox + cx, self.client_top + self.oy + cy
 
     def pixel(self, shot, cx, cy):
         return shot.pixel(*self.screen(cx, cy))
@@ -451,10 +469,10 @@ class Table:
         self.session.drag(*self.screen(cx1, cy1), *self.screen(cx2, cy2))
 
     def deal(self):
-        """Ctrl+D, and waits until the reserve shows its first card."""
-        self.session.key("ctrl+d", window=self.window)
+        """Waits until the reserve shows its first card: the game is dealt
+        at the start (the first game, or the one resumed)."""
         rx, ry = self.layout.reserve(1)
-        self.wait_pixel(rx + 40, ry + 10, WHITE, "the deal")
+        self.wait_pixel((rx + 40) * self.k, (ry + 10) * self.k, WHITE, "the deal")
 
     def wait_pixel(self, cx, cy, colour, what=None):
         def check():
@@ -475,7 +493,7 @@ class ScreenTable(Table):
     def refresh(self):
         self.x, self.client_top, self.width, self.height = self.session.wait(self._find, what="the table on screen")
         self.y = self.client_top
-        self.layout = Layout(self.width)
+        self.centre()
 
     def _find(self):
         shot = self.session.capture()

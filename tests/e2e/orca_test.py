@@ -14,9 +14,12 @@ hears it. There is no sound card: ALSA gets its null device.
 Orca refuses to start while another process named orca runs for this user,
 and would end it with --replace: the test never does that. When an Orca it
 did not start is running it skips, and it ends only what it started. CTest
-runs the Orca tests one at a time.
+runs the Orca tests one at a time, and a lock of the machine's keeps two
+test runs at once (two checkouts' suites) from starting their Orcas
+together: each waits for the other's to end.
 """
 
+import fcntl
 import json
 import os
 import re
@@ -158,12 +161,27 @@ class Orca:
             pass
 
 
+# The lock a test holds while its Orca runs, shared by every checkout's tests.
+MACHINE_LOCK = "/tmp/corvale-orca-test-%d.lock" % os.getuid()
+
+
 class HeardByOrca(unittest.TestCase):
     def setUp(self):
         if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
             self.skipTest("no D-Bus session (run under dbus-run-session)")
         if missing(ORCA, "speech-dispatcher", "pgrep") or not os.path.exists(BUS_LAUNCHER):
             self.skipTest("orca, speech-dispatcher and at-spi2-core are not installed")
+        self.lock = open(MACHINE_LOCK, "a")
+        self.addCleanup(self.lock.close)
+        deadline = time.monotonic() + 600
+        while True:
+            try:
+                fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    self.fail("another test run's Orca held the machine's Orca lock for ten minutes")
+                time.sleep(0.2)  # another checkout's Orca test: until it ends
         others = other_orcas()
         if others:
             self.skipTest("an Orca this test did not start is running (pid %s): it is left alone" % others)
@@ -179,7 +197,7 @@ class HeardByOrca(unittest.TestCase):
             config = os.path.join(s.folder, ".config", "corvale")
             os.makedirs(config, exist_ok=True)
             with open(os.path.join(config, "corvale.conf"), "w") as f:
-                f.write("[General]\nWinnableDealsOnly=true\nShowWhetherWinnable=false\n")
+                f.write("[General]\nWinnableDealsOnly=true\nShowWhetherWinnable=false\nAskBeforeDealing=false\n")
             s.spawn([BUS_LAUNCHER, "--launch-immediately"])
             orca = Orca(s)
             try:
@@ -255,9 +273,8 @@ class HeardByOrca(unittest.TestCase):
     def play(self, s, orca):
         window, table = s.start_table()
         self.window = window
-        orca.wait_for("Card table")
-
-        self.step(s, orca, "ctrl+d", "New deal.")
+        # The game is dealt at the start.
+        orca.wait_for("Card table", "New deal.")
         # The cursor's place, on the first arrow.
         self.step(s, orca, "Right", "face down, 6 cards, stack, column 2, row 2")
 
@@ -324,6 +341,7 @@ class HeardByOrca(unittest.TestCase):
         # deal counted, lost.
         self.step(s, orca, "alt+g", "Deal")
         self.step(s, orca, "Up", "Exit")
+        self.step(s, orca, "Up", "Ask Before Dealing")
         self.step(s, orca, "Up", "Statistics")
         self.step(s, orca, "Return", "Statistics", "Games played: 1")
         self.step(s, orca, "Down", "Games won: 0")
@@ -334,6 +352,7 @@ class HeardByOrca(unittest.TestCase):
         # High Scores, read line by line by the arrows.
         self.step(s, orca, "alt+g", "Deal")
         self.step(s, orca, "Up", "Exit")
+        self.step(s, orca, "Up", "Ask Before Dealing")
         self.step(s, orca, "Up", "Statistics")
         self.step(s, orca, "Up", "High Scores")
         self.step(s, orca, "Return", "High Scores", "%s    1000" % TABLE_NAMES[0])

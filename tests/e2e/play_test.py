@@ -8,16 +8,18 @@ COMPLEMENT_OF_GREEN = (255, 127, 255)
 
 
 class Play(unittest.TestCase):
-    def test_starts_maximised_with_blank_faces_and_restores_centred(self):
+    def test_starts_maximised_with_a_dealt_table_and_restores_centred(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
             self.assertEqual(table.width, SCREEN[0])  # maximised by the window manager
-            table.wait_panel("Score: 0", "Deal to begin.")
+            table.deal()
+            table.wait_panel("Score: 0", "Best: 0")
             shot = s.capture()
             for col in range(1, 5):
                 for row in range(1, 5):
                     x, y = table.layout.base(col, row)
-                    self.assertEqual(table.pixel(shot, x + 30, y + 40), WHITE, (col, row))
+                    if col in (2, 3) and row == 1:
+                        continue  # no places
                     self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
             s.unmaximize(window)
             s.wait(lambda: s.geometry(window)[2:] == (454, 395), what="the restored size")

@@ -115,7 +115,7 @@ class Signals(unittest.TestCase):
             self.assertEqual(s.wait_exit(s.game, timeout=60), 0)
             self.assertFalse([f for f in os.listdir(s.folder) if f.startswith("corvale.game.")])
             window, table = s.start_table()
-            table.wait_panel("Score: 0", "Deal to begin.")  # nothing resumed
+            table.wait_panel("Score: 0", "Best: 0")  # a new deal: nothing resumed (that game's score was 5)
             s.close_window(window)
             self.assertEqual(s.wait_exit(s.game), 0)
             self.assertEqual(stored_names(s.folder).count("Sig"), 1)

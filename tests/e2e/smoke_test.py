@@ -1,4 +1,4 @@
-"""The game starts in a real X server and deals on Ctrl+D."""
+"""The game starts in a real X server with a game dealt."""
 
 import re
 import unittest
@@ -7,23 +7,12 @@ from harness import BLACK, TABLE_GREEN, WHITE, Session, binary_from_args, main
 
 
 class Smoke(unittest.TestCase):
-    def test_start_shows_blank_faces_and_ctrl_d_deals(self):
+    def test_start_shows_a_dealt_table(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
             lay = table.layout
-            shot = s.capture()
-            for col in range(1, 5):
-                for row in range(1, 5):
-                    x, y = lay.base(col, row)
-                    self.assertEqual(table.pixel(shot, x + 30, y + 40), WHITE, (col, row))
-                    self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
-                    self.assertEqual(table.pixel(shot, x - 3, y + 40), TABLE_GREEN, (col, row))
-
-            # The window carries its icon at the sizes task bars and switchers ask for.
-            icons = re.findall(r"Icon \((\d+) x (\d+)\)", s.x(["xprop", "-id", window, "_NET_WM_ICON"]))
-            self.assertEqual(sorted(int(w) for w, h in icons if w == h), [16, 32, 48])
-
             table.deal()  # waits for the reserve's first card at the right edge
+            table.wait_panel("Score: 0", "Best: 0")
             shot = s.capture()
             for i in range(1, 17):
                 x, y = lay.reserve(i)
@@ -41,6 +30,11 @@ class Smoke(unittest.TestCase):
                     x, y = lay.base(col, row)
                     self.assertEqual(table.pixel(shot, x, y + 40), BLACK, (col, row))
                     self.assertEqual(table.pixel(shot, x + 30, y + 40), TABLE_GREEN, (col, row))
+                    self.assertEqual(table.pixel(shot, x - 3, y + 40), TABLE_GREEN, (col, row))
+
+            # The window carries its icon at the sizes task bars and switchers ask for.
+            icons = re.findall(r"Icon \((\d+) x (\d+)\)", s.x(["xprop", "-id", window, "_NET_WM_ICON"]))
+            self.assertEqual(sorted(int(w) for w, h in icons if w == h), [16, 32, 48])
 
 
 if __name__ == "__main__":

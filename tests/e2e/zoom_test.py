@@ -34,10 +34,11 @@ class Zoomed:
         return self.pixel(shot, x + 13 + 50, y + 40) != TABLE_GREEN  # the face beside the backs
 
 
-def card_edges(z, shot, col, row):
-    """The blank face at (col, row) before the first deal, measured on the
-    screen: (width, height) from its black frame."""
-    x, y = z.device(*z.base(col, row))
+def card_edges(z, shot):
+    """The reserve's last card of the dealt table, measured on the screen:
+    (width, height) from its black frame to the table green around it (its
+    top edge lies on the card above it)."""
+    x, y = z.device(z.width - 65, 15 * 18 + 2)
     mid_y, mid_x = y + 40 * z.k, x + 27 * z.k
     left = x
     assert z.table.pixel(shot, left, mid_y) == BLACK and z.table.pixel(shot, left - 1, mid_y) == TABLE_GREEN
@@ -45,7 +46,7 @@ def card_edges(z, shot, col, row):
     while z.table.pixel(shot, right + 1, mid_y) != TABLE_GREEN:
         right += 1
     top = y
-    assert z.table.pixel(shot, mid_x, top) == BLACK and z.table.pixel(shot, mid_x, top - 1) == TABLE_GREEN
+    assert z.table.pixel(shot, mid_x, top) == BLACK
     bottom = top
     while z.table.pixel(shot, mid_x, bottom + 1) != TABLE_GREEN:
         bottom += 1
@@ -57,8 +58,8 @@ class Zoom(unittest.TestCase):
         with Session(binary_from_args(), screen=FULL_HD) as s:
             window, table = s.start_table()
             z = Zoomed(table, 2)
-            self.assertEqual(card_edges(z, s.capture(), 1, 1), (110, 160))
-            table.deal()  # waits for the first reserve card at k = 1 positions, which lie on bare table here
+            table.deal()
+            self.assertEqual(card_edges(z, s.capture()), (110, 160))
             rx, ry = z.device(z.width - 65, 2)
             table.wait_pixel(rx + 80, ry + 20, WHITE, "the reserve at its zoomed place")
 
@@ -98,12 +99,14 @@ class Zoom(unittest.TestCase):
         # line: three times the classic size here, where 480 rows gave two.
         with Session(binary_from_args(), screen=(2560, 1440)) as s:
             window, table = s.start_table()
-            self.assertEqual(card_edges(Zoomed(table, 3), s.capture(), 1, 1), (165, 240))
+            table.deal()
+            self.assertEqual(card_edges(Zoomed(table, 3), s.capture()), (165, 240))
 
     def test_a_1024_by_768_screen_keeps_the_classic_size(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()
-            self.assertEqual(card_edges(Zoomed(table, 1), s.capture(), 1, 1), (55, 80))
+            table.deal()
+            self.assertEqual(card_edges(Zoomed(table, 1), s.capture()), (55, 80))
 
 
 if __name__ == "__main__":

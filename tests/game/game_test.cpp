@@ -214,7 +214,9 @@ TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
     const char* why;
   } cases[] = {
       {"another program's file", "[General]\nWinnableDealsOnly=true\n", "not a game file"},
-      {"a later version", replaced("corvale game 1", "corvale game 2"), "later version"},
+      {"a later version", replaced("corvale game 2", "corvale game 3"), "later version"},
+      {"a number another deal has", replaced("deal none", "deal 17"), "not the deal of its number"},
+      {"a number that is none", replaced("deal none", "deal -1"), "cut short"},
       {"cut short", good.substr(0, good.size() / 2), "cut short"},
       {"without its end", good.substr(0, good.rfind("end")), "cut short"},
       {"a card twice", replaced(" 1:2 ", " 1:1 "), "breaks the rules"},

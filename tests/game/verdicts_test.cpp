@@ -136,8 +136,14 @@ TEST(Verdicts, UndoToWinnableDoublesThenHalvesToTheFewestSteps) {
     ASSERT_TRUE(last.undo) << "fewest " << c.fewest;
     EXPECT_EQ(*last.undo, static_cast<std::size_t>(c.fewest));
     EXPECT_FALSE(v.Waiting());
-    EXPECT_EQ(v.Message(game, false), "") << "steps to take back leave no note";
+    // Once the steps are taken back, their note stands with that table.
+    Game undone = game;
+    NoWindow w;
+    undone.UndoSteps(*last.undo, w);
+    const std::string note = "Took back " + std::to_string(c.fewest) + (c.fewest == 1 ? " step." : " steps.");
+    EXPECT_EQ(v.Message(undone, true), note);
     EXPECT_EQ(v.Message(game, true), Verdicts::kLostText) << "the table in play was found lost on the way";
+    EXPECT_EQ(v.Message(undone, true), "") << "a note once gone does not come back";
   }
 }
 
@@ -238,6 +244,23 @@ TEST(Verdicts, AHintOnALostTableSaysSo) {
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->winnable);
   EXPECT_TRUE(v.Plan().empty());
+}
+
+TEST(Verdicts, ADealThatNeverCouldBeWonIsToldSo) {
+  Game game = Played(2);
+  Verdicts v;
+  v.Remember(game.Table(), Answer(false));
+  EXPECT_EQ(v.Message(game, true), Verdicts::kLostText) << "whether the deal could be won is not known yet";
+  ASSERT_TRUE(v.SearchOfPlay(game, true));
+  EXPECT_TRUE(SameCards(*v.SearchOfPlay(game, true), game.DealtTable())) << "the deal is searched next";
+  v.Remember(game.DealtTable(), Answer(false));
+  EXPECT_EQ(v.Message(game, true), Verdicts::kDealLostText);
+  EXPECT_FALSE(v.SearchOfPlay(game, true));
+  Verdicts once;  // a deal that could be won, and a game lost since
+  once.Remember(game.DealtTable(), Answer(true));
+  once.Remember(game.Table(), Answer(false));
+  EXPECT_EQ(once.Message(game, true), Verdicts::kLostText);
+  EXPECT_EQ(once.LostWords(game), Verdicts::kLostText);
 }
 
 TEST(Verdicts, TheLostMessageOnlyWhileTheVerdictIsShown) {

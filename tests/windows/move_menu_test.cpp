@@ -205,7 +205,7 @@ class MoveMenuTest : public QObject {
     OrderedGame g(Deck79());
     g.f.form().Hint1->trigger();
     QVERIFY(WaitForHint(g.f));
-    QCOMPARE(g.f.dialogs.Lines, std::deque<std::string>{"message \"This game can no longer be won.\""});
+    QCOMPARE(g.f.dialogs.Lines, std::deque<std::string>{"message \"This deal cannot be won.\""});  // it never could be
     QVERIFY(!g.f.form().ShownHint());
   }
 

@@ -20,6 +20,7 @@ namespace corvale {
 namespace {
 
 const QString kLost = QStringLiteral("This game can no longer be won");
+const QString kDealLost = QStringLiteral("This deal cannot be won");
 
 Point At(Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); }
 
@@ -130,7 +131,9 @@ class VerdictTest : public QObject {
     QVERIFY(SameCards(g.table(), beforeLoss));
     QCOMPARE(g.undo(), steps - 1 - after);
     QCOMPARE(form.TableVerdict(), TForm1::Verdict::Winnable);
-    QCOMPARE(form.MessageCaption(), QString());
+    // What it did stands beside the verdict while that table does.
+    const std::size_t back = steps - g.undo();
+    QCOMPARE(form.MessageCaption(), QStringLiteral("Took back %1 %2.").arg(back).arg(back == 1 ? "step" : "steps"));
     QVERIFY(!form.UndoToWinnable1->isEnabled());
     form.Speech().Flush();
     QVERIFY(said.last().startsWith(QStringLiteral("Undone to a table that can be won: ")));
@@ -143,20 +146,21 @@ class VerdictTest : public QObject {
     form.Speech().SetListener({});
   }
 
-  // A deal that cannot be won says so at once; with nothing to undo the
-  // command is disabled, and after a step it finds no earlier table.
+  // A deal that cannot be won says so at once, in the deal's words (it
+  // never could be won); with nothing to undo the command is disabled, and
+  // after a step it finds no earlier table.
   void aDealLostFromTheStartSaysSo() {
     OrderedGame g(LostDeck());
     TForm1& form = g.f.form();
     ShowVerdict(g);
     QCOMPARE(form.TableVerdict(), TForm1::Verdict::Lost);
-    QCOMPARE(form.MessageCaption(), kLost);
+    QCOMPARE(form.MessageCaption(), kDealLost);
     QVERIFY(!form.UndoToWinnable1->isEnabled());
     // A lost table's hint is its message at once, with no search.
     const std::uint64_t searches = form.Searches().Started();
     form.Hint1->trigger();
     QCOMPARE(g.f.dialogs.Lines.size(), std::size_t{1});
-    QCOMPARE(g.f.dialogs.Lines.front(), std::string("message \"This game can no longer be won.\""));
+    QCOMPARE(g.f.dialogs.Lines.front(), std::string("message \"This deal cannot be won.\""));
     QCOMPARE(form.Searches().Started(), searches);
 
     Make(g, Plays(g.table()).front());
@@ -170,7 +174,7 @@ class VerdictTest : public QObject {
     // The answer goes with its table.
     form.Undo1->trigger();
     QVERIFY(SettleSearches(form));
-    QCOMPARE(form.MessageCaption(), kLost);
+    QCOMPARE(form.MessageCaption(), kDealLost);
   }
 
   // Off, nothing is checked or shown; Undo to Winnable still answers, by
@@ -189,7 +193,7 @@ class VerdictTest : public QObject {
     form.UndoToWinnable1->trigger();
     QVERIFY(SettleSearches(form));
     QCOMPARE(g.undo(), line.plays.size() - 1);
-    QCOMPARE(form.MessageCaption(), QString());
+    QCOMPARE(form.MessageCaption(), QStringLiteral("Took back 1 step."));
     // On a winnable table it says so, and takes nothing back.
     form.UndoToWinnable1->trigger();
     QVERIFY(SettleSearches(form));

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QActionGroup>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -42,25 +43,44 @@ class WindowsTest : public QObject {
     QCOMPARE(form.Game1->title(), QStringLiteral("&Game"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
     const QList<QAction*> game = form.Game1->actions();
-    QCOMPARE(game.size(), 7);
+    QCOMPARE(game.size(), 10);
     QCOMPARE(game[0]->text(), QStringLiteral("&Deal"));
     QCOMPARE(game[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
-    QCOMPARE(game[1]->text(), QStringLiteral("&Restart"));
-    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("F5")));
-    QCOMPARE(game[2]->text(), QStringLiteral("Dec&k"));
-    QCOMPARE(game[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
-    QCOMPARE(game[3]->text(), QStringLiteral("High &Scores"));
-    QCOMPARE(game[4]->text(), QStringLiteral("S&tatistics"));
-    QVERIFY(game[5]->isSeparator());
-    QCOMPARE(game[6]->text(), QStringLiteral("E&xit"));
-    QCOMPARE(game[6]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    QCOMPARE(game[1]->text(), QStringLiteral("Se&lect Deal..."));
+    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    QCOMPARE(game[2]->text(), QStringLiteral("&Restart"));
+    QCOMPARE(game[2]->shortcut(), QKeySequence(QStringLiteral("F5")));
+    QCOMPARE(game[3]->text(), QStringLiteral("Dec&k"));
+    QCOMPARE(game[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    QCOMPARE(game[4]->text(), QStringLiteral("High &Scores"));
+    QCOMPARE(game[5]->text(), QStringLiteral("S&tatistics"));
+    QVERIFY(game[6]->isSeparator());
+    QCOMPARE(game[7]->text(), QStringLiteral("&Ask Before Dealing"));
+    QVERIFY(game[7]->isCheckable());
+    QVERIFY(!game[7]->isChecked());  // no settings file: it asks nothing
+    QVERIFY(game[8]->isSeparator());
+    QCOMPARE(game[9]->text(), QStringLiteral("E&xit"));
+    QCOMPARE(game[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     // Ctrl+N deals too, but the menu shows Ctrl+D.
     QCOMPARE(game[0]->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+D")),
                                                          QKeySequence(QStringLiteral("Ctrl+N"))}));
-    // The Move menu stands between the two.
+    // The Move menu and the View menu stand between the two.
     const QList<QAction*> menus = form.menuBar()->actions();
-    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[1]->text(), QStringLiteral("&Move"));
+    QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
+    const QList<QAction*> view = form.View1->actions();
+    QCOMPARE(view.size(), 2);
+    QCOMPARE(view[0]->menu(), form.CardFaces1);
+    QCOMPARE(form.CardFaces1->title(), QStringLiteral("Card &Faces"));
+    const QList<QAction*> faces = form.CardFaces1->actions();
+    QCOMPARE(faces.size(), 2);
+    QCOMPARE(faces[0]->text(), QStringLiteral("&Classic"));
+    QCOMPARE(faces[1]->text(), QStringLiteral("&Large"));
+    QVERIFY(faces[0]->isChecked() && !faces[1]->isChecked());
+    QVERIFY(faces[0]->actionGroup() && faces[0]->actionGroup()->isExclusive());
+    QCOMPARE(view[1]->text(), QStringLiteral("Four-Colour &Suits"));
+    QVERIFY(view[1]->isCheckable() && !view[1]->isChecked());
     const QList<QAction*> move = form.Move1->actions();
     QCOMPARE(move.size(), 8);
     QCOMPARE(move[0]->text(), QStringLiteral("&Undo"));
@@ -154,7 +174,7 @@ class WindowsTest : public QObject {
     QCOMPARE(f.form().Table().Score - once, once);
     QVERIFY(help.contains(QStringLiteral("Every press of F adds %1:").arg(once)));
     // Every command and every key of the menus.
-    for (QMenu* menu : {f.form().Game1, f.form().Move1, f.form().Help1})
+    for (QMenu* menu : {f.form().Game1, f.form().Move1, f.form().View1, f.form().CardFaces1, f.form().Help1})
       for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         QString name = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
