@@ -28,22 +28,23 @@ QPainterPath UnitShape(int suit) {
     return p;
   };
   switch (suit) {
-    case 1:  // spade: a heart upside down on a stem
-      path = circle(0.29, 0.58, 0.25)
-                 .united(circle(0.71, 0.58, 0.25))
-                 .united(polygon({{0.05, 0.62}, {0.5, 0.0}, {0.95, 0.62}}))
-                 .united(polygon({{0.5, 0.62}, {0.7, 1.0}, {0.3, 1.0}}));
+    case 1:  // spade: a point up, two lobes below, a stem
+      path = circle(0.28, 0.6, 0.24)
+                 .united(circle(0.72, 0.6, 0.24))
+                 .united(polygon({{0.04, 0.63}, {0.5, 0.0}, {0.96, 0.63}}))
+                 .united(polygon({{0.5, 0.6}, {0.72, 1.0}, {0.28, 1.0}}));
       break;
     case 2:  // heart
       path = circle(0.28, 0.3, 0.27)
                  .united(circle(0.72, 0.3, 0.27))
                  .united(polygon({{0.03, 0.4}, {0.97, 0.4}, {0.5, 1.0}}));
       break;
-    case 3:  // club: three leaves on a stem
-      path = circle(0.5, 0.26, 0.23)
-                 .united(circle(0.26, 0.6, 0.23))
-                 .united(circle(0.74, 0.6, 0.23))
-                 .united(polygon({{0.5, 0.45}, {0.7, 1.0}, {0.3, 1.0}}));
+    case 3:  // club: three round leaves, notched apart, on a stem
+      path = circle(0.5, 0.2, 0.2)
+                 .united(circle(0.2, 0.6, 0.2))
+                 .united(circle(0.8, 0.6, 0.2))
+                 .united(circle(0.5, 0.5, 0.14))
+                 .united(polygon({{0.5, 0.5}, {0.7, 1.0}, {0.3, 1.0}}));
       break;
     case 4:  // diamond
       path = polygon({{0.5, 0.0}, {0.9, 0.5}, {0.5, 1.0}, {0.1, 0.5}});
@@ -104,7 +105,7 @@ void PaintLargeFace(QPainter& painter, const QRectF& card, TCard c, bool fourCol
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink);
     const double x = kLargeIndexBox.left() + 1 + rankWidth + 1.5;
-    painter.drawPath(SuitShape(c.Suit, QRectF(x, kLargeIndexBox.top() + 2.5, 12, 12)));
+    painter.drawPath(SuitShape(c.Suit, QRectF(x, kLargeIndexBox.top() + 1.5, 14, 14)));
     // The symbol in the middle.
     painter.drawPath(SuitShape(c.Suit, QRectF(10.5, 30, 34, 34)));
   }

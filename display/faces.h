@@ -30,7 +30,7 @@ QPainterPath SuitShape(int suit, const QRectF& box);
 
 // A large face in `card` (a card's rectangle, 55 x 80 in table pixels at
 // any scale the painter holds): white with a thin dark frame and rounded
-// corners, a large index in the top-left corner (the rank, and below it
+// corners, a large index in the top-left corner (the rank, and beside it
 // the suit's symbol, all inside the top 18 of its 80 rows, so that a
 // reserve card's visible strip shows it whole), and a large symbol of the
 // suit in the middle. The zero card (before the first deal) is a blank face.

@@ -133,7 +133,9 @@ QRect ClientArea::ToWidget(const QRect& table) const {
 QPoint ClientArea::TablePixelAt(const QPointF& p) const {
   const qreal x = std::floor(p.x() * ratio_) - offset_.x();
   const qreal y = std::floor(p.y() * ratio_) - offset_.y();
-  if (scene_) return QPoint(static_cast<int>(std::floor(x / scale_)), static_cast<int>(std::floor(y / scale_)));
+  // At a fractional scale a device pixel shows the table pixel its middle
+  // lies in (as the drawing fills it), and names that one.
+  if (scene_) return QPoint(static_cast<int>(std::floor((x + 0.5) / scale_)), static_cast<int>(std::floor((y + 0.5) / scale_)));
   return QPoint(FloorDiv(static_cast<int>(x), zoom_), FloorDiv(static_cast<int>(y), zoom_));
 }
 
@@ -382,7 +384,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   }
   // A click is a press and a release on the table; a release that ends a
   // press made elsewhere (on a dialog that just closed) is not one.
-  if (rect().contains(event->position().toPoint()))
+  if (QRectF(rect()).contains(event->position()))
     events_.ClientClick(std::min(at.x(), surface_.Width() - 1), std::min(at.y(), surface_.Height() - 1));
 }
 

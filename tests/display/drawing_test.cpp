@@ -87,6 +87,38 @@ TEST_F(Drawing, ComposedFaceHasGlyphAndPipOnTheBlankFace) {
   EXPECT_EQ(ace.copy(1, 14, 7, 8), spade);
 }
 
+// Four-colour suits in Classic faces: a club's black and a diamond's red
+// in the index (the rank's glyph and the pip below it) become green and
+// blue, pixel for pixel, and nothing else changes (the frame stays black);
+// the spades and hearts stay as they are.
+TEST_F(Drawing, FourColourClassicFacesRecolourOnlyClubsAndDiamonds) {
+  for (std::int8_t suit = 1; suit <= 4; ++suit) {
+    for (std::int8_t rank = 1; rank <= 13; ++rank) {
+      SCOPED_TRACE(::testing::Message() << int(rank) << " of suit " << int(suit));
+      drawing.SetStyle(FaceStyle{});
+      const QImage classic = Face(TCard{suit, rank});
+      drawing.SetStyle(FaceStyle{false, true});
+      const QImage four = Face(TCard{suit, rank});
+      const QRgb from = suit == 3 ? qRgb(0, 0, 0) : qRgb(255, 0, 0);
+      const QRgb to = suit == 3 ? qRgb(0, 128, 0) : qRgb(0, 0, 255);
+      int changed = 0;
+      for (int y = 0; y < kCardHeight; ++y) {
+        for (int x = 0; x < kCardWidth; ++x) {
+          const QRgb was = classic.pixel(x, y) | 0xFF000000u, now = four.pixel(x, y) | 0xFF000000u;
+          const bool index = (x >= 2 && x < 9 && y >= 2 && y < 13) || (x >= 1 && x < 8 && y >= 14 && y < 22);
+          if (suit <= 2 || !index || was != from) {
+            EXPECT_EQ(now, was) << x << "," << y;
+          } else {
+            EXPECT_EQ(now, to) << x << "," << y;
+            ++changed;
+          }
+        }
+      }
+      if (suit >= 3) EXPECT_GE(changed, 20);
+    }
+  }
+}
+
 TEST_F(Drawing, ZeroCardIsTheBlankFace) {
   Face(TCard{kClub, 10});
   EXPECT_EQ(Face(TCard{}).copy(2, 2, 7, 11), blank.copy(2, 2, 7, 11));

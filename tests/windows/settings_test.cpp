@@ -61,6 +61,49 @@ class SettingsTest : public QObject {
     QVERIFY(told.empty());
   }
 
+  // The card faces, four-colour suits and the question before a deal are
+  // remembered the same way; "Don't ask again" is the menu item's choice.
+  void theFacesAndTheQuestionSurviveARestart() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    {
+      Settings settings({});
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      QVERIFY(f.form().Classic1->isChecked());  // nothing stored yet
+      QVERIFY(!f.form().FourColourSuits1->isChecked());
+      QVERIFY(f.form().AskBeforeDealing1->isChecked());
+      QVERIFY(!f.client().HasScene());
+      f.form().Large1->trigger();
+      QVERIFY(f.form().Large1->isChecked() && !f.form().Classic1->isChecked());
+      f.form().FourColourSuits1->trigger();
+      f.form().Deal1->trigger();
+      f.ClickAt(OrderedGame::Grid(2, 2).x, OrderedGame::Grid(2, 2).y);  // turns a card: a step
+      f.dialogs.QueueYesNoChecked(true, true);
+      f.dialogs.QueueInput(std::nullopt);
+      f.form().Deal1->trigger();
+      QVERIFY(!f.form().AskBeforeDealing1->isChecked());
+    }
+    QFile conf(config.filePath(QStringLiteral("corvale/corvale.conf")));
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    const QByteArray stored = conf.readAll();
+    for (const char* line : {"LargeFaces=true", "FourColourSuits=true", "AskBeforeDealing=false"})
+      QVERIFY2(stored.contains(line), stored.constData());
+    {
+      Settings settings({});
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      QVERIFY(f.form().Large1->isChecked());
+      QVERIFY(f.form().FourColourSuits1->isChecked());
+      QVERIFY(!f.form().AskBeforeDealing1->isChecked());
+      QVERIFY(f.client().HasScene());  // drawn large from the start
+      f.form().Classic1->trigger();
+      QVERIFY(!f.client().HasScene());
+    }
+    Settings settings({});
+    QVERIFY(!settings.Flag("LargeFaces", true));
+  }
+
   // XDG_CONFIG_HOME under a plain file: no folder can be made there (root
   // too cannot). Told once, and play goes on.
   void aSettingsFolderThatCannotBeWrittenIsToldOnce() {

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include "display/faces.h"
 #include "display/geometry.h"
 #include "tests/windows/program_fixture.h"
 
@@ -47,17 +48,19 @@ QSize LogicalFor(QSize device, qreal ratio) {
 }
 
 // Empty when `shown` (device pixels) holds `picture` with every pixel a
-// k x k block, its top-left corner at the origin found by trying the
-// nearest ones, down to device row `bottom` (the status line lies below).
-QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bottom) {
-  for (int oy = 0; oy <= 1; ++oy) {
-    for (int ox = 0; ox <= 1; ++ox) {
+// k x k block, its top-left corner at `origin` or the nearest device pixel
+// right of and below it, down to device row `bottom` (the status line lies
+// below).
+QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bottom, QPoint origin = {}) {
+  for (int oy = origin.y(); oy <= origin.y() + 1; ++oy) {
+    for (int ox = origin.x(); ox <= origin.x() + 1; ++ox) {
       bool same = true;
       for (int y = 0; same && y < picture.height() && oy + (y + 1) * k <= bottom; ++y)
         for (int x = 0; same && x < picture.width() && ox + (x + 1) * k <= shown.width(); ++x)
           for (int dy = 0; same && dy < k; ++dy)
             for (int dx = 0; same && dx < k; ++dx)
-              same = (shown.pixel(ox + x * k + dx, oy + y * k + dy) | 0xFF000000u) == (picture.pixel(x, y) | 0xFF000000u);
+              same = ox + x * k + dx >= shown.width() ||
+                     (shown.pixel(ox + x * k + dx, oy + y * k + dy) | 0xFF000000u) == (picture.pixel(x, y) | 0xFF000000u);
       if (same) return {};
     }
   }
@@ -67,6 +70,24 @@ QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bot
 // The device row where the status line starts.
 int TableBottom(ProgramFixture& f) {
   return static_cast<int>(std::floor((f.form().Panel1->y() - f.client().y()) * f.client().devicePixelRatioF()));
+}
+
+// The program at a client area of `device` pixels (the status line's rows
+// included), the table centred as in the real window, a game dealt.
+void ShowCentred(ProgramFixture& f, QSize device, bool large) {
+  if (large) f.form().Large1->trigger();
+  f.client().SetCentred(true);
+  const QSize logical = LogicalFor(device, f.client().devicePixelRatioF());
+  f.form().SetClientSize(logical.width(), logical.height());
+  QTRY_COMPARE(f.client().size(), logical);
+  f.form().Deal1->trigger();
+}
+
+// A click at the middle of the device pixels that show table pixel (x, y).
+void ClickTablePixel(ProgramFixture& f, int x, int y) {
+  const qreal k = f.client().Scale();
+  const QPoint o = f.client().Offset();
+  ClickAtDevice(f.client(), o.x() + static_cast<int>(std::floor((x + 0.5) * k)), o.y() + static_cast<int>(std::floor((y + 0.5) * k)));
 }
 
 }  // namespace
@@ -250,6 +271,158 @@ class ZoomTest : public QObject {
       QCOMPARE(f.form().DragCentre()->x, p.x());
       QCOMPARE(CompareBlocks(f.client().grab().toImage(), f.client().Composed(), zoom, TableBottom(f)), QString());
     }
+  }
+
+  // With large faces the scale is any factor: the largest that fits 640 x
+  // 360 table pixels into the uncovered device pixels, never below the
+  // ratio rounded down nor below 1.
+  void theLargeFacesScaleIsAnyFactorThatFits_data() {
+    QTest::addColumn<QSize>("device");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1024 x 768") << QSize(1024, 687) << 1.0 << 1.6;
+    QTest::newRow("1920 x 1080") << QSize(1920, 999) << 1.0 << 999 / 360.0;
+    QTest::newRow("2560 x 1440") << QSize(2560, 1359) << 1.0 << 1359 / 360.0;
+    QTest::newRow("too small") << QSize(500, 300) << 1.0 << 1.0;
+    QTest::newRow("150%, wide") << QSize(2880, 1050) << 1.5 << 1050 / 360.0;
+    QTest::newRow("200%, small") << QSize(908, 700) << 2.0 << 2.0;
+  }
+  void theLargeFacesScaleIsAnyFactorThatFits() {
+    QFETCH(QSize, device);
+    QFETCH(qreal, ratio);
+    QFETCH(qreal, scale);
+    QCOMPARE(ClientArea::ScaleFor(device, ratio), scale);
+  }
+
+  // Large faces at a fractional scale, centred: ClientWidth is the device
+  // width divided by the scale, rounded down; each click names the table
+  // pixel shown under it; the table stands in the middle of the spare
+  // device pixels; and a card is drawn at the device's resolution, the
+  // same as the face drawn straight onto the device at that scale.
+  void largeFacesAtAFractionalScaleKeepTablePixels() {
+    ProgramFixture f;
+    ShowCentred(f, QSize(1500, 921), true);
+    ClientArea& area = f.client();
+    const qreal k = area.Scale();
+    QVERIFY2(k != std::floor(k), qPrintable(QString::number(k)));
+    const int deviceWidth = static_cast<int>(std::floor(area.width() * area.devicePixelRatioF()));
+    QCOMPARE(area.ClientWidth(), static_cast<int>(std::floor(deviceWidth / k)));
+    const QPoint o = area.Offset();
+    const int uncovered = TableBottom(f);
+    // The spare device pixels split evenly, to within the pixel that
+    // rounding to whole device pixels leaves.
+    QVERIFY(std::abs((deviceWidth - (o.x() + area.ClientWidth() * k)) - o.x()) < 2);
+    QVERIFY(std::abs((uncovered - (o.y() + 360 * k)) - o.y()) < 2);
+    QVERIFY(o.y() > 0 || o.x() > 0);
+
+    const int w = area.ClientWidth();
+    const Point reserve = ReservePosition(w, 16);
+    const TCard last = f.form().Table().Deck[16];
+    // The last reserve card's face, drawn alone at the same place and scale
+    // (its rounded corners show the card before it: left out).
+    QImage alone(area.ShownOnDevice().size(), QImage::Format_RGB32);
+    alone.fill(QColor(0, 128, 0));
+    {
+      QPainter painter(&alone);
+      painter.translate(o);
+      painter.scale(k, k);
+      PaintLargeFace(painter, QRectF(reserve.x, reserve.y, kCardWidth, kCardHeight), last, false);
+    }
+    const QImage shown = area.grab().toImage();
+    const auto device = [&](double t, int offset) { return offset + static_cast<int>(std::ceil(t * k)); };
+    const QRect card(QPoint(device(reserve.x, o.x()) + 1, device(reserve.y + 5, o.y())),
+                     QPoint(device(reserve.x + kCardWidth, o.x()) - 2, device(reserve.y + kCardHeight - 5, o.y())));
+    int differ = 0;
+    for (int y = card.top(); y <= card.bottom(); ++y)
+      for (int x = card.left(); x <= card.right(); ++x) differ += shown.pixel(x, y) != alone.pixel(x, y);
+    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels of the card differ").arg(differ)));
+
+    // A click on the reserve's last card takes it up; the drag rectangle
+    // follows the pointer in table pixels.
+    ClickTablePixel(f, reserve.x + 20, reserve.y + 40);
+    QVERIFY(f.form().Hand().Dragging);
+    QCOMPARE(f.form().Hand().SrcCol, kReserveColumn);
+    QCOMPARE(f.form().Hand().SrcRow, 16);
+    const Point empty = BasePosition(w, 1, 2);
+    MoveToDevice(area, o.x() + static_cast<int>(std::floor((empty.x + 20.5) * k)),
+                 o.y() + static_cast<int>(std::floor((empty.y + 30.5) * k)));
+    QCOMPARE(f.form().DragCentre()->x, empty.x + 20);
+    QCOMPARE(f.form().DragCentre()->y, empty.y + 30);
+  }
+
+  // At any scale and offset, every device pixel names the table pixel it
+  // shows: both sides of table pixel boundaries, at a scale of 2.34375
+  // with the table moved down by the spare rows.
+  void clicksReachTheGameInTablePixelsAtAnyScale() {
+    Recorder events;
+    QWidget window;
+    ClientArea area(events, &window);
+    area.SetScene([](QPainter&) {});
+    area.SetCentred(true);
+    const qreal ratio = window.devicePixelRatioF();
+    area.resize(LogicalFor(QSize(1500, 1000), ratio));
+    window.resize(area.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const qreal k = area.Scale();
+    const QPoint o = area.Offset();
+    QVERIFY(k != std::floor(k));
+    QVERIFY(o.y() > 0);
+    for (const int t : {0, 1, 2, 63, 64, 127, 128, 300, 351, 400, 500, 639}) {
+      // The device pixels whose middles lie in table pixel t, across and down.
+      const int first = static_cast<int>(std::ceil(t * k - 0.5)), last = static_cast<int>(std::ceil((t + 1) * k - 0.5)) - 1;
+      for (const int d : {first, last}) {
+        events.clicks.clear();
+        ClickAtDevice(area, o.x() + d, o.y() + std::min(d, 900));
+        QVERIFY2(events.clicks.size() == 1, qPrintable(QStringLiteral("%1 %2 %3 %4").arg(t).arg(d).arg(o.x()).arg(o.y())));
+        QCOMPARE(events.clicks[0].first, t);
+        if (d <= 900) QCOMPARE(events.clicks[0].second, t);
+      }
+    }
+    // Above the table, in the spare rows the centring leaves: negative.
+    events.clicks.clear();
+    ClickAtDevice(area, o.x() + 10, o.y() - 1);
+    QCOMPARE(events.clicks.at(0).second, -1);
+  }
+
+  // The classic table centred: the picture is the same, only shown further
+  // right and down; clicks, the drag rectangle and the marks all follow.
+  void theClassicTableCentredIsOnlyShownElsewhere_data() {
+    QTest::addColumn<QSize>("device");
+    QTest::newRow("1920 x 1080") << QSize(1920, 1000);
+    QTest::newRow("1024 x 768") << QSize(1024, 708);
+    QTest::newRow("2560 x 1440") << QSize(2560, 1360);
+  }
+  void theClassicTableCentredIsOnlyShownElsewhere() {
+    QFETCH(QSize, device);
+    ProgramFixture f;
+    ShowCentred(f, device, false);
+    ClientArea& area = f.client();
+    const int k = area.Zoom();
+    const QPoint o = area.Offset();
+    QVERIFY(std::abs((TableBottom(f) - (o.y() + 360 * k)) - o.y()) <= 1);
+    const int w = area.ClientWidth();
+    QCOMPARE(w, static_cast<int>(std::floor(area.width() * area.devicePixelRatioF())) / k);
+    QCOMPARE(CompareBlocks(area.grab().toImage(), area.Composed(), k, TableBottom(f), o), QString());
+
+    // The reserve's last card taken up by a click on it, dragged with its
+    // rectangle, and set down on an empty place of the left column.
+    const Point reserve = ReservePosition(w, 16);
+    ClickTablePixel(f, reserve.x + 20, reserve.y + 40);
+    QVERIFY(f.form().Hand().Dragging);
+    QCOMPARE(f.form().Hand().SrcRow, 16);
+    const Point empty = BasePosition(w, 1, 2);
+    MoveToDevice(area, o.x() + (empty.x + 20) * k, o.y() + (empty.y + 30) * k);
+    QCOMPARE(f.form().DragCentre()->x, empty.x + 20);
+    QCOMPARE(f.form().DragCentre()->y, empty.y + 30);
+    QCOMPARE(CompareBlocks(area.grab().toImage(), area.Composed(), k, TableBottom(f), o), QString());
+
+    // The keyboard cursor's ring, drawn over the picture, stands at the offset too.
+    ClickTablePixel(f, reserve.x + 20, reserve.y + 40);  // put back
+    QVERIFY(!f.form().Hand().Dragging);
+    QTest::keyClick(&area, Qt::Key_Left);
+    QVERIFY(!area.Marks().empty());
+    QCOMPARE(CompareBlocks(area.grab().toImage(), area.Shown(), k, TableBottom(f), o), QString());
   }
 
   void aResizeAcrossABoundaryRedrawsAtTheNewZoom() {
