@@ -13,17 +13,24 @@ const char* RankText(int rank) {
   return rank >= 1 && rank <= 13 ? kRanks[rank] : "";
 }
 
-// The symbols in a box of 1 x 1, the point of a heart at the bottom.
+// The symbols in a box of kUnit x kUnit, the point of a heart at the
+// bottom, given in fractions of the box. The union of the parts flattens
+// their curves into lines a fraction of a unit long: in a box this large
+// the lines are far shorter than a device pixel at any size drawn.
+constexpr double kUnit = 1000;
+
 QPainterPath UnitShape(int suit) {
   QPainterPath path;
   const auto circle = [](double x, double y, double r) {
     QPainterPath c;
-    c.addEllipse(QPointF(x, y), r, r);
+    c.addEllipse(QPointF(x * kUnit, y * kUnit), r * kUnit, r * kUnit);
     return c;
   };
   const auto polygon = [](std::initializer_list<QPointF> points) {
+    QPolygonF scaled;
+    for (const QPointF& p : points) scaled << p * kUnit;
     QPainterPath p;
-    p.addPolygon(QPolygonF(points));
+    p.addPolygon(scaled);
     p.closeSubpath();
     return p;
   };
@@ -69,7 +76,7 @@ QPainterPath SuitShape(int suit, const QRectF& box) {
   const double side = std::min(box.width(), box.height());
   QTransform place;
   place.translate(box.center().x() - side / 2, box.center().y() - side / 2);
-  place.scale(side, side);
+  place.scale(side / kUnit, side / kUnit);
   return place.map(UnitShape(suit));
 }
 

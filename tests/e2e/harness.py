@@ -8,6 +8,7 @@ captures. Every wait is for an event (a window appearing, a pixel turning)
 with a time limit; every process started is stopped by its id at the end.
 """
 
+import math
 import os
 import re
 import shutil
@@ -97,7 +98,7 @@ def missing(*programs):
 
 class Session:
     def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN,
-                 verdict=False, ask=False):
+                 verdict=False, ask=False, large=False):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
@@ -115,6 +116,8 @@ class Session:
         # question before a deal ends a game with a step.
         self.verdict = verdict
         self.ask = ask
+        # Large faces, set in the settings file as the View menu would.
+        self.large = large
 
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
@@ -128,6 +131,8 @@ class Session:
                     f.write("ShowWhetherWinnable=false\n")
                 if not self.ask:
                     f.write("AskBeforeDealing=false\n")
+                if self.large:
+                    f.write("LargeFaces=true\n")
         if self.user is not None:
             for path in (self.folder, os.path.join(self.folder, ".config"), config, conf):
                 if os.path.exists(path):
@@ -252,7 +257,7 @@ class Session:
         window = self.wait_window("^Corvale$")
         if self.window_manager and not self.wayland:
             self.wait_maximised(window)
-        return window, Table(self, window)
+        return window, Table(self, window, large=self.large)
 
     def wait_maximised(self, window):
         def maximised():
@@ -411,9 +416,10 @@ def same_pixels(shot, x, y, picture, part=None):
 class Table:
     """The game's main window on screen: where its client area starts."""
 
-    def __init__(self, session, window):
+    def __init__(self, session, window, large=False):
         self.session = session
         self.window = window
+        self.large = large
         self.refresh()
 
     def refresh(self):
@@ -427,12 +433,34 @@ class Table:
     def centre(self):
         """The zoom and where the table stands in the client area: in the
         middle of the part above the status line, where the zoom leaves
-        space (the classic faces' whole-number zoom, at a ratio of 1)."""
+        space, at a ratio of 1: the classic faces' whole-number zoom, or
+        large faces' scale of any factor that fits 640 x 360 table pixels."""
         uncovered = self.y + self.height - self.client_top - 21
-        self.k = max(1, min(self.width // 640, uncovered // 360))
-        self.ox = (self.width - (self.width // self.k) * self.k) // 2
-        self.oy = max(0, (uncovered - 360 * self.k) // 2)
-        self.layout = Layout(self.width // self.k)
+        if self.large:
+            self.k = max(1.0, min(self.width / 640, uncovered / 360))
+        else:
+            self.k = max(1, min(self.width // 640, uncovered // 360))
+        table_width = int(math.floor(self.width / self.k))
+        self.ox = int(math.floor((self.width - table_width * self.k) / 2))
+        self.oy = max(0, int(math.floor((uncovered - 360 * self.k) / 2)))
+        self.layout = Layout(table_width)
+
+    def at(self, tx, ty):
+        """The screen pixel that shows the middle of table pixel (tx, ty)."""
+        return (self.x + self.ox + int(math.floor((tx + 0.5) * self.k)),
+                self.client_top + self.oy + int(math.floor((ty + 0.5) * self.k)))
+
+    def pixel_at(self, shot, tx, ty):
+        return shot.pixel(*self.at(tx, ty))
+
+    def click_at(self, tx, ty):
+        self.session.click(*self.at(tx, ty))
+
+    def drag_at(self, tx1, ty1, tx2, ty2):
+        self.session.drag(*self.at(tx1, ty1), *self.at(tx2, ty2))
+
+    def wait_pixel_at(self, tx, ty, colour, what):
+        self.session.wait(lambda: self.pixel_at(self.session.capture(), tx, ty) == colour, what=what)
 
     def _client_top(self):
         shot = self.session.capture()
@@ -472,7 +500,7 @@ class Table:
         """Waits until the reserve shows its first card: the game is dealt
         at the start (the first game, or the one resumed)."""
         rx, ry = self.layout.reserve(1)
-        self.wait_pixel((rx + 40) * self.k, (ry + 10) * self.k, WHITE, "the deal")
+        self.wait_pixel_at(rx + 48, ry + 10, WHITE, "the deal")
 
     def wait_pixel(self, cx, cy, colour, what=None):
         def check():

@@ -53,6 +53,85 @@ def card_edges(z, shot):
     return right - left + 1, bottom - top + 1
 
 
+YELLOW = (255, 255, 0)
+CYAN = (0, 255, 255)
+
+
+def yellow_box(shot, left, top, right, bottom):
+    """The bounding box (x0, y0, x1, y1) of the cursor ring's yellow in a
+    part of the screen, or None."""
+    xs, ys = [], []
+    for y in range(top, bottom):
+        row = shot.data[(y * shot.width + left) * 3:(y * shot.width + right) * 3]
+        for i in range(0, len(row), 3):
+            if tuple(row[i:i + 3]) == YELLOW:
+                xs.append(left + i // 3)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+class Centred(unittest.TestCase):
+    """The table in the middle of the window where the zoom leaves space, in
+    both faces: a click, a drag and the keyboard cursor land where they are
+    seen."""
+
+    def test_clicks_drags_and_the_cursor_land_on_the_centred_table(self):
+        for screen in (FULL_HD, (1024, 768), (2560, 1440)):
+            for large in (False, True):
+                with self.subTest(screen=screen, large=large), \
+                        Session(binary_from_args(), screen=screen, large=large) as s:
+                    window, table = s.start_table()
+                    table.deal()
+                    lay = table.layout
+                    # Classic: centred, with green above the reserve's first
+                    # card (as much as there is below the table's 360 rows).
+                    # Large: the table fills the window's height or width.
+                    if large:
+                        uncovered = table.y + table.height - table.client_top - 21
+                        self.assertTrue(table.k * 360 > uncovered - 1 or table.k * 640 > table.width - 1, table.k)
+                    else:
+                        self.assertGreater(table.oy, 0)
+                    rx, ry = lay.reserve(1)
+                    shot = s.capture()
+                    self.assertEqual(table.pixel_at(shot, rx + 48, ry + 8), WHITE)
+                    self.assertEqual(table.pixel_at(shot, rx + 27, ry - 1), TABLE_GREEN)
+                    x, y = table.at(rx + 27, 0)
+                    self.assertTrue(all(shot.pixel(x, yy) == TABLE_GREEN for yy in range(table.client_top, y)))
+
+                    # A click on stack (2,2)'s top turns its card.
+                    bx, by = lay.base(2, 2)
+                    table.click_at(bx + 10, by + 40)
+                    table.wait_pixel_at(bx + 13 + 50, by + 40, WHITE, "stack (2,2) to turn")
+
+                    # The reserve's last card dragged onto the build pile (1,2).
+                    lx, ly = lay.reserve(16)
+                    px, py = lay.base(1, 2)
+                    table.drag_at(lx + 40, ly + 40, px + 20, py + 40)
+                    table.wait_pixel_at(px + 48, py + 72, WHITE, "the dragged card on the build pile")
+                    table.wait_pixel_at(lx + 40, ly + 70, TABLE_GREEN, "the reserve one card shorter")
+
+                    # The keyboard cursor shows where the last click was, a
+                    # yellow ring around the build pile, and Return there
+                    # takes the card up: its place ringed, the card shown.
+                    s.key("Right", window=window)
+                    def ring():
+                        return yellow_box(s.capture(), table.x, table.client_top,
+                                          table.x + table.width, table.y + table.height - 21)
+                    box = s.wait(ring, what="the cursor's ring")
+                    cx, cy = table.at(px + 27, py + 40)
+                    self.assertTrue(box[0] < table.at(px, 0)[0] <= cx <= table.at(px + 55, 0)[0] < box[2], box)
+                    self.assertTrue(box[1] < table.at(0, py)[1] <= cy <= table.at(0, py + 80)[1] < box[3], box)
+                    self.assertLess(box[2] - box[0], 100 * table.k)
+                    s.key("Return", window=window)
+
+                    def held():
+                        shot = s.capture()
+                        # Just outside the ring: its black line, then the dashes.
+                        return any(shot.pixel(x, y) == CYAN for x in range(box[0], box[2])
+                                   for y in range(int(box[1] - 4 * table.k), box[1]))
+                    s.wait(held, what="the held card's place marked")
+
+
 class Zoom(unittest.TestCase):
     def test_a_full_hd_screen_shows_the_table_at_twice_the_size(self):
         with Session(binary_from_args(), screen=FULL_HD) as s:
