@@ -150,7 +150,9 @@ bool QtDialogs::OpenFile(OpenFileRequest& request) {
 
 Dialogs::Answer QtDialogs::AskYesNoWithCheckBox(const QString& text, const QString& checkBox) {
   Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxQuestion, true);
-  auto* check = new QCheckBox(checkBox, &box);
+  // Its first letter a mnemonic, so that the keyboard reaches it as it
+  // reaches the buttons (Alt+D for "Don't ask again").
+  auto* check = new QCheckBox(QStringLiteral("&") + checkBox, &box);
   box.Layout()->insertWidget(1, check);
   box.Add(QDialogButtonBox::Yes)->setDefault(true);
   box.Add(QDialogButtonBox::No);

@@ -56,6 +56,56 @@ class Dialogs(unittest.TestCase):
             self.assertEqual(s.wait_exit(s.game), 0)
             self.assertTrue(any(name.startswith("corvale.game.") for name in os.listdir(s.folder)))
 
+    def test_a_deal_asks_before_a_game_with_a_step_is_lost(self):
+        """No keeps the game; "Don't ask again" and Yes deal, and the next
+        deal no longer asks (the choice is in the settings file)."""
+        with Session(binary_from_args(), ask=True) as s:
+            window, table = s.start_table()
+
+            def question_box():
+                # Titled as the main window is.
+                return s.wait(lambda: ([w for w in s.windows("^Corvale$") if w != window] or [None])[0],
+                              what="the question")
+            table.deal()
+            sx, sy = table.layout.stack(2, 2, 1)
+            table.click(sx + 10, sy + 40)  # a card turned: score 5
+            table.wait_panel("Score: 5", "Best: 0")
+            s.key("ctrl+d", window=window)
+            question = question_box()
+            s.key("alt+n")
+            s.wait_gone(question)
+            table.wait_panel("Score: 5", "Best: 0")  # the game goes on
+
+            s.key("ctrl+d", window=window)
+            question = question_box()
+            s.key("alt+d")
+            s.key("alt+y")
+            s.wait_gone(question)
+            message = s.wait_window("^corvale$")  # "You scored 5."
+            s.key("Return")
+            s.wait_gone(message)
+            name_box = s.wait_window("^Congrats!$")
+            s.key("Escape")
+            s.wait_gone(name_box)
+            dialog = s.wait_window("^High Scores$")
+            s.key("Return")
+            s.wait_gone(dialog)
+            table.wait_panel("Score: 0", "Best: 5")
+            conf = os.path.join(s.folder, ".config", "corvale", "corvale.conf")
+            with open(conf) as f:
+                self.assertIn("AskBeforeDealing=false", f.read())
+
+            table.click(sx + 10, sy + 40)
+            table.wait_panel("Score: 5", "Best: 5")
+            s.key("ctrl+d", window=window)
+            message = s.wait_window("^corvale$")  # no question: the game's end at once
+            s.key("Return")
+            s.wait_gone(message)
+            s.wait_window("^Congrats!$")  # a second 5 in the list
+            s.key("Escape")
+            s.key("Return", window=s.wait_window("^High Scores$"))
+            table.wait_panel("Score: 0", "Best: 5")
+
     def test_a_second_deal_reports_takes_a_name_and_keeps_it(self):
         with Session(binary_from_args()) as s:
             window, table = s.start_table()

@@ -384,8 +384,15 @@ class Session:
     def type_text(self, text):
         self.x(["xdotool", "type", "--delay", "20", text])
 
+    def pointer(self):
+        out = self.x(["xdotool", "getmouselocation", "--shell"])
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
     def move(self, x, y):
-        self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        # --sync waits for the pointer to move: for ever when it is there already.
+        if self.pointer() != (x, y):
+            self.x(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
     def click(self, x, y, button=1):
         self.move(x, y)
