@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -58,10 +59,14 @@ class CommandAccessible final : public QAccessibleInterface, public QAccessibleA
     if (!menu) return {};
     return menu->actionGeometry(action_).translated(menu->mapToGlobal(QPoint(0, 0)));
   }
+  // A choice of one of several (an exclusive group, as View > Card Faces)
+  // is a radio button; a choice on or off a check box.
   QAccessible::Role role() const override {
     if (!action_) return QAccessible::MenuItem;
     if (action_->isSeparator()) return QAccessible::Separator;
-    return action_->isCheckable() ? QAccessible::CheckBox : QAccessible::MenuItem;
+    if (!action_->isCheckable()) return QAccessible::MenuItem;
+    const QActionGroup* group = action_->actionGroup();
+    return group && group->isExclusive() ? QAccessible::RadioButton : QAccessible::CheckBox;
   }
   QAccessible::State state() const override {
     QAccessible::State s;
@@ -72,6 +77,7 @@ class CommandAccessible final : public QAccessibleInterface, public QAccessibleA
     if (action_->isSeparator() || !action_->isEnabled()) s.disabled = true;
     if (action_->isCheckable()) s.checkable = true;
     if (action_->isChecked()) s.checked = true;
+    if (action_->menu()) s.hasPopup = true;  // it opens a menu of its own
     return s;
   }
   void* interface_cast(QAccessible::InterfaceType type) override {

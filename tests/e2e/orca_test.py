@@ -360,6 +360,20 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Down", "%s    800" % TABLE_NAMES[2])
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
+        # The View menu: the faces a choice of two, heard as radio buttons,
+        # and what a choice did; four-colour suits a check box.
+        self.step(s, orca, "alt+v", "Card Faces")
+        self.step(s, orca, "Right", re.compile(r"Classic\W+(?<!not )selected radio button"))
+        self.step(s, orca, "Down", re.compile(r"Large\W+not selected radio button"))
+        self.step(s, orca, "Return", "Card faces: large.")
+        self.step(s, orca, "alt+v", "Card Faces")
+        self.step(s, orca, "Down", re.compile(r"Four-Colour Suits check box not checked"))
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
+        # Select Deal: its box says what it asks, with the deal's number.
+        self.step(s, orca, "ctrl+g", "Select Deal", "Deal number:")
+        self.step(s, orca, "Escape", "stack, column 2, row 2")
+
 
 if __name__ == "__main__":
     main()
