@@ -239,6 +239,36 @@ TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
   EXPECT_FALSE(GameFileSavedAt(cases[1].text));
 }
 
+// A numbered deal keeps its number through the file; a file of version 1,
+// written before deals had numbers, is read as a deal with none.
+TEST(GameFile, ADealsNumberIsKeptAndAnOlderFileHasNone) {
+  Game g;
+  QuietWindow w;
+  g.Deal(DealForSeed(4294967295u), 7, 4294967295u);
+  g.Click(kStack22, w);
+  const std::string text = WriteGameFile(g, 9);
+  EXPECT_NE(text.find("\ndeal 4294967295\n"), std::string::npos);
+  std::string why;
+  const auto read = ReadGameFile(text, why);
+  ASSERT_TRUE(read) << why;
+  EXPECT_EQ(read->game.DealNumber(), std::optional<std::uint32_t>(4294967295u));
+
+  Game ordered = Ordered();
+  ordered.Click(kStack22, w);
+  std::string old = WriteGameFile(ordered, 9);
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const auto at = old.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    old.replace(at, from.size(), to);
+  };
+  replace("corvale game 2\n", "corvale game 1\n");
+  replace("deal none\n", "");
+  const auto older = ReadGameFile(old, why);
+  ASSERT_TRUE(older) << why;
+  EXPECT_EQ(older->game.DealNumber(), std::nullopt);
+  EXPECT_TRUE(SameState(older->game.Table(), ordered.Table()));
+}
+
 TEST(GameFile, EveryDealIsATableTheRulesAllowAndBrokenOnesAreNot) {
   std::string why;
   for (std::uint32_t seed = 0; seed < 200; ++seed) EXPECT_TRUE(CheckTable(DealForSeed(seed), why)) << seed << why;
