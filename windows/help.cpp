@@ -109,9 +109,11 @@ back.</li>
 won, the current streak of wins or losses, the longest of each, and the best
 score ever. Reset, which asks first, starts the record afresh. A game counts
 when it ends: won, or ended by Deal after at least one step.</li>
-<li><b>Game &gt; Ask Before Dealing</b>: while it is checked, Deal asks
-before it ends a game that would count as lost. It is checked unless it is
-turned off.</li>
+<li><b>Game &gt; Ask Before Dealing</b>: while it is checked, Deal (and
+Select Deal) asks "Deal a new game? This game counts as lost." before it ends
+a game with a step in it, unless the status line already calls the game lost;
+"Don't ask again" unchecks it. Restart never asks. It is checked unless it is
+turned off (remembered with the other settings).</li>
 <li><b>View &gt; Card Faces</b>: Classic shows the game's own pictures;
 Large draws each face with a large index and a large suit symbol, readable
 in the reserve's narrow strips, and lets the table fill the window at any

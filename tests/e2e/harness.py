@@ -523,6 +523,7 @@ class ScreenTable(Table):
     def __init__(self, session):
         self.session = session
         self.window = None
+        self.large = session.large
         self.refresh()
 
     def refresh(self):
