@@ -18,44 +18,7 @@ constexpr Rect kGlyphArea{2, 2, 9, 13};
 constexpr int kPipX = 1;
 constexpr int kPipY = 14;
 
-// One drawing a place is made of. Each replaces every pixel of its bounds
-// (card images are opaque; rectangles are drawn with the pen mode pmCopy),
-// so a pixel shows what the last drawing covering it put there. Drawing
-// only what no later drawing of the place covers therefore gives exactly
-// the same pixels as drawing everything in order, at a fraction of the
-// cost: a run of twelve shows little more than two cards' worth.
-struct Drawing {
-  enum Kind { Back, Face, Box } kind = Back;
-  Rect bounds;
-  TCard card;        // Face
-  TColor pen = 0;    // Box: the frame; the interior takes the brush
-};
-
 }  // namespace
-
-class TableDrawing::Drawings {
- public:
-  void Back(Point at) { Add(Drawing{Drawing::Back, CardRect(at), {}, 0}); }
-  void Face(Point at, TCard card) { Add(Drawing{Drawing::Face, CardRect(at), card, 0}); }
-  void Box(const Rect& bounds, TColor pen) { Add(Drawing{Drawing::Box, bounds, {}, pen}); }
-
-  std::size_t size() const { return count_; }
-  const Drawing& operator[](std::size_t i) const { return items_[i]; }
-  const Drawing& front() const { return items_[0]; }
-  const Drawing& back() const { return items_[count_ - 1]; }
-
- private:
-  static Rect CardRect(Point at) {
-    return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + kCardHeight)};
-  }
-  void Add(const Drawing& d) {
-    if (count_ < items_.size()) items_[count_++] = d;
-  }
-
-  // A place is at most 1 + 13 drawings (a run), the reserve 1 + 16.
-  std::array<Drawing, 20> items_;
-  std::size_t count_ = 0;
-};
 
 void Pictures::LoadBuiltIn() {
   BlankImage.Assign(corvale::LoadBuiltIn(BuiltInPicture::Blank));
@@ -132,9 +95,7 @@ const TBitmap& TableDrawing::GetBitmap(TCard card) {
 }
 
 // What a place is drawn as, in drawing order, at the positions of the layout.
-void TableDrawing::Describe(int col, int row, Drawings& out) const {
-  const TableState& table = table_;
-  const int width = target_.ClientWidth();
+void DescribePlace(const TableState& table, int width, int col, int row, Drawings& out) {
   if (col >= kReserveColumn) {
     // The column becomes bare table (frame and interior green), then each
     // card is drawn over the lower part of the one before.
@@ -169,6 +130,10 @@ void TableDrawing::Describe(int col, int row, Drawings& out) const {
     const int n = pile.Top.Rank - pile.Base.Rank + 1;
     for (int i = 1; i <= n; ++i) out.Face(RunPosition(width, col, row, i), pile.Top);
   }
+}
+
+void TableDrawing::Describe(int col, int row, Drawings& out) const {
+  DescribePlace(table_, target_.ClientWidth(), col, row, out);
 }
 
 namespace {
@@ -313,37 +278,36 @@ void TableDrawing::UpdatePile(int col, int row) {
   canvas.Pen.Color = clBlack;
 }
 
-void TableDrawing::PaintScene(QPainter& painter) const {
+void TableDrawing::PaintDrawing(QPainter& painter, const Drawing& d, QPointF offset) const {
   const QColor green(0, 128, 0);
-  painter.fillRect(QRectF(0, 0, target_.ClientWidth(), 32767), green);
-  const auto rect = [](const Rect& r) { return QRectF(r.left, r.top, r.Width(), r.Height()); };
+  const QRectF r = QRectF(d.bounds.left, d.bounds.top, d.bounds.Width(), d.bounds.Height()).translated(offset);
+  switch (d.kind) {
+    case Drawing::Back:
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, style_.large);
+      painter.drawImage(r, pictures_.FaceImage.Image());
+      break;
+    case Drawing::Face:
+      if (style_.large) {
+        PaintLargeFace(painter, r, d.card, style_.fourColour);
+      } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(r, const_cast<TableDrawing*>(this)->GetBitmap(d.card).Image());
+      }
+      break;
+    case Drawing::Box:
+      // The frame one table pixel wide, the interior the table's.
+      painter.fillRect(r, d.pen == clGreen ? green : QColor(Qt::black));
+      painter.fillRect(r.adjusted(1, 1, -1, -1), green);
+      break;
+  }
+}
+
+void TableDrawing::PaintScene(QPainter& painter) const {
+  painter.fillRect(QRectF(0, 0, target_.ClientWidth(), 32767), QColor(0, 128, 0));
   const auto paint = [&](int col, int row) {
     Drawings drawings;
     Describe(col, row, drawings);
-    for (std::size_t i = 0; i < drawings.size(); ++i) {
-      const Drawing& d = drawings[i];
-      switch (d.kind) {
-        case Drawing::Back:
-          painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-          painter.drawImage(rect(d.bounds), pictures_.FaceImage.Image());
-          break;
-        case Drawing::Face:
-          if (style_.large) {
-            PaintLargeFace(painter, rect(d.bounds), d.card, style_.fourColour);
-          } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            painter.drawImage(rect(d.bounds), const_cast<TableDrawing*>(this)->GetBitmap(d.card).Image());
-          }
-          break;
-        case Drawing::Box: {
-          // The frame one table pixel wide, the interior the table's.
-          const QRectF r = rect(d.bounds);
-          painter.fillRect(r, d.pen == clGreen ? green : QColor(Qt::black));
-          painter.fillRect(r.adjusted(1, 1, -1, -1), green);
-          break;
-        }
-      }
-    }
+    for (const Drawing& d : drawings) PaintDrawing(painter, d);
   };
   for (int col = 1; col <= 4; ++col)
     for (int row = 1; row <= 4; ++row) paint(col, row);

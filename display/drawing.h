@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "display/faces.h"
+#include "display/place_drawings.h"
 #include "game/table.h"
 #include "platform/canvas.h"
+
+#include <QPointF>
 
 class QPainter;
 
@@ -69,6 +72,10 @@ class TableDrawing {
   // resolution (large ones as shapes and text, never a scaled bitmap),
   // backs scaled, frames as filled rectangles.
   void PaintScene(QPainter& painter) const;
+  // One drawing so, moved by `offset` table pixels: a card in the faces in
+  // use (classic faces and backs as crisp blocks at a whole-number scale),
+  // or a frame.
+  void PaintDrawing(QPainter& painter, const Drawing& drawing, QPointF offset = {}) const;
   // One grid place for Col 1-4, Row 1-4; the whole reserve for Col 5 or more.
   void UpdatePile(int col, int row);
   // The whole table: repaint the window, then every place and the reserve.
@@ -83,7 +90,6 @@ class TableDrawing {
   void SetCulling(bool on) { culling_ = on; }
 
  private:
-  class Drawings;
   static constexpr int kSlots = 17;  // 16 grid places and the reserve
   static int Slot(int col, int row);
   void Describe(int col, int row, Drawings& out) const;

@@ -107,6 +107,7 @@ std::string OutcomeWords(const Outcome& what, const TableState& before, bool dea
     case Kind::Dropped: return "Dropped." + Charged(what);
     case Kind::AllTurned: return "Every top card turned up.";
     case Kind::Restarted: return "Restarted.";
+    case Kind::Nowhere: return "Nowhere to send the " + hand + ".";
   }
   return {};
 }
@@ -121,7 +122,8 @@ bool OutcomeTellsScore(const Outcome& what) {
     case Kind::Refused:
     case Kind::Dropped: return what.charge != 0;
     case Kind::None:
-    case Kind::PickedUp: return false;
+    case Kind::PickedUp:
+    case Kind::Nowhere: return false;
   }
   return false;
 }

@@ -26,6 +26,29 @@ Outcome Game::Click(Place place, GameWindow& window) {
   return out;
 }
 
+Outcome Game::SendHome(Place from, GameWindow& window) {
+  if (hand_.Dragging) return {};
+  const std::optional<Place> home = SendHomeTarget(table_, from);
+  if (!home) {
+    Outcome out;
+    out.from = from;
+    if (PicksUp(table_, hand_, from.Col, from.Row)) {
+      // The hand a click would pick up, named and left where it is.
+      TableState copy = table_;
+      THand hand;
+      struct : GameWindow {
+        void UpdatePile(int, int) override {}
+        void EndGame(bool) override {}
+      } quiet;
+      corvale::PickUp(copy, hand, from.Col, from.Row, quiet);
+      out = Outcome{Outcome::Kind::Nowhere, hand.HandBase, hand.HandTop, from, {}};
+    }
+    return out;
+  }
+  Click(from, window);
+  return Click(*home, window);
+}
+
 Outcome Game::PressKey(char32_t key, GameWindow& window) {
   const TableState before = table_;
   const Outcome out = corvale::PressKey(table_, key, window);

@@ -42,6 +42,12 @@ class Game {
   std::optional<std::uint32_t> DealNumber() const { return number_; }
   // The table as it was dealt, which Restart brings back.
   const TableState& DealtTable() const { return dealtTable_; }
+  // Sends the card or run a click on `from` would pick up to the first
+  // place that takes it (SendHomeTarget), as the two clicks would: one step,
+  // scored and undone as they are. With nowhere to go nothing changes and
+  // the outcome is Nowhere (or None where a click picks nothing up); with a
+  // hand held, nothing happens (the window drops it first).
+  Outcome SendHome(Place from, GameWindow& window);
 
   // The events of play, by the move rules; `window` redraws places and ends
   // a won game (which deals the next one before the click goes on).

@@ -108,14 +108,42 @@ std::int32_t PutDownCharge(PlaceKind kind, const THand& hand) {
   return kind == PlaceKind::CourtCell && IsJackOrHigher(hand.HandBase) ? -10 : 0;
 }
 
+bool WouldTake(const TableState& table, const THand& hand, int col, int row) {
+  const PlaceKind kind = KindOf(col, row);
+  if (kind == PlaceKind::NoPlace || kind == PlaceKind::Reserve) return false;
+  if (col == hand.SrcCol && row == hand.SrcRow) return false;
+  return Accepts(kind, table.At(col, row), hand);
+}
+
 bool PutDown(TableState& table, const THand& hand, int col, int row) {
   const PlaceKind kind = KindOf(col, row);
   if (kind == PlaceKind::NoPlace || kind == PlaceKind::Reserve) return false;
-  TPile& pile = table.At(col, row);
-  const bool taken = Accepts(kind, pile, hand);
-  if (taken) PlaceHand(kind, pile, hand, table.Score);
+  const bool taken = WouldTake(table, hand, col, row);
+  if (taken) PlaceHand(kind, table.At(col, row), hand, table.Score);
   AddScore(table.Score, PutDownCharge(kind, hand));
   return taken;
+}
+
+std::optional<Place> SendHomeTarget(const TableState& table, Place from) {
+  THand hand;
+  if (!PicksUp(table, hand, from.Col, from.Row)) return std::nullopt;
+  TableState copy = table;
+  struct : GameWindow {
+    void UpdatePile(int, int) override {}
+    void EndGame(bool) override {}
+  } quiet;
+  PickUp(copy, hand, from.Col, from.Row, quiet);
+  for (const PlaceKind kind : {PlaceKind::BuildPile, PlaceKind::StackPile, PlaceKind::CourtCell}) {
+    for (int row = 1; row <= 4; ++row) {
+      for (int col = 1; col <= 4; ++col) {
+        if (KindOf(col, row) != kind || !WouldTake(table, hand, col, row)) continue;
+        // An empty build pile takes anything: no home for a card.
+        if (kind == PlaceKind::BuildPile && table.At(col, row).Empty) continue;
+        return Place{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)};
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 void UpdateSource(TableState& table, const THand& hand, int targetCol) {
@@ -167,7 +195,7 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
     const bool taken = PutDown(table, hand, col, row);
     out = Outcome{Outcome::Kind::Refused, hand.HandBase, hand.HandTop, source, at};
     out.charge = -PutDownCharge(kind, hand);
-    if (taken && at != source) {
+    if (taken) {
       out.kind = Outcome::Kind::Moved;
       out.completed = kind == PlaceKind::BuildPile && table.At(col, row).Empty;
       window.UpdatePile(col, row);

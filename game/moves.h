@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "game/table.h"
 
@@ -44,6 +45,7 @@ struct Outcome {
     Dropped,    // the hand dropped with no put-down (on nothing, the reserve, its own place)
     AllTurned,  // the key f: every top card turned up
     Restarted,  // the deal dealt again (a command of the window, not a rule)
+    Nowhere,    // the hand `base` to `top` at `from` was to be sent home, and nothing takes it
   };
   Kind kind = Kind::None;
   TCard base, top;            // the hand, or the card turned
@@ -87,8 +89,19 @@ void PlaceHand(PlaceKind kind, TPile& pile, const THand& hand, std::int32_t& sco
 // 10 for a Jack, Queen or King put down on a court cell.
 std::int32_t PutDownCharge(PlaceKind kind, const THand& hand);
 
+// Whether a put-down of the hand on (col, row) takes it: a grid place, not
+// the hand's own, that accepts it. The one rule of the put-down, of the
+// place lit under a held hand and of sending a card home.
+bool WouldTake(const TableState& table, const THand& hand, int col, int row);
 // A put-down on the target place: true when it took the hand.
 bool PutDown(TableState& table, const THand& hand, int col, int row);
+
+// Where the card or run a click on `from` would pick up goes when it is
+// sent home: the first place that would take it of, in turn, the build
+// piles that continue its suit, the emptied stacks, then the court cells,
+// each kind in reading order (row by row, left to right); none when
+// nothing takes it or a click there would pick nothing up.
+std::optional<Place> SendHomeTarget(const TableState& table, Place from);
 // What happens to the place the hand came from once the hand has moved.
 void UpdateSource(TableState& table, const THand& hand, int targetCol);
 

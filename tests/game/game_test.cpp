@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "game/deal.h"
@@ -49,6 +50,96 @@ Game Ordered() {
 
 constexpr Place kStack22{2, 2}, kBuild12{1, 2}, kCourt11{1, 1};
 Place Reserve(int i) { return Place{kReserveColumn, static_cast<std::int16_t>(i)}; }
+
+// Sending home: the first place that takes the card or run, by kind (a
+// build pile continuing its suit, an emptied stack, a court cell), each in
+// reading order; exactly the two clicks' table and score, one step, one
+// undo; nowhere to go changes nothing.
+TEST(SendHome, GoesToTheFirstPlaceThatTakesItAsTheTwoClicksWould) {
+  struct Case {
+    const char* what;
+    std::function<void(TableState&)> lay;
+    Place from;
+    std::optional<Place> home;
+  };
+  const auto reserve = [](TableState& t) { SetReserve(t, {"H8", "SJ", "C3"}); };
+  const Case cases[] = {
+      {"a reserve card onto the pile of its suit, past an empty build pile",
+       [&](TableState& t) { reserve(t); SetRun(t, 1, 3, "H5", "H7"); }, Reserve(1), Place{1, 3}},
+      {"of two piles that continue it, the first in reading order",
+       [&](TableState& t) { reserve(t); SetRun(t, 1, 3, "H5", "H7"); SetRun(t, 4, 2, "H6", "H7"); }, Reserve(1), Place{4, 2}},
+      {"a Jack onto an emptied stack before a court cell",
+       [&](TableState& t) {
+         reserve(t);
+         for (int c = 2; c <= 3; ++c) for (int r = 2; r <= 4; ++r) SetStack(t, c, r, {"D2"}, false);
+         SetStack(t, 3, 3, {}, false);
+       },
+       Reserve(2), Place{3, 3}},
+      {"a Jack with no emptied stack onto a court cell",
+       [&](TableState& t) { reserve(t); for (int c = 2; c <= 3; ++c) for (int r = 2; r <= 4; ++r) SetStack(t, c, r, {"D2"}, false); },
+       Reserve(2), Place{1, 1}},
+      {"a stack's face-up card onto its suit's pile",
+       [&](TableState& t) { SetStack(t, 2, 2, {"C4", "D9"}, true); SetRun(t, 4, 4, "C2", "C3"); }, Place{2, 2}, Place{4, 4}},
+      {"a whole run onto the pile it continues",
+       [&](TableState& t) { SetRun(t, 1, 2, "C7", "C9"); SetRun(t, 4, 4, "C4", "C6"); }, Place{1, 2}, Place{4, 4}},
+      {"a court cell's Queen onto the other court cell's Jack",
+       [&](TableState& t) { SetRun(t, 1, 1, "SQ", "SQ"); SetRun(t, 4, 1, "SJ", "SJ");
+                            for (int c = 2; c <= 3; ++c) for (int r = 2; r <= 4; ++r) SetStack(t, c, r, {"D2"}, false); },
+       Place{1, 1}, Place{4, 1}},
+      {"nowhere: no pile continues it and only face cards go to stacks and courts",
+       [&](TableState& t) { reserve(t); SetRun(t, 1, 3, "H2", "H3"); }, Reserve(1), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableState table = BareTable();
+    c.lay(table);
+    table.Score = 50;
+    EXPECT_EQ(SendHomeTarget(table, c.from), c.home);
+    Game sent, clicked;
+    sent.Deal(table, 1);
+    clicked.Deal(table, 1);
+    QuietWindow w;
+    const Outcome out = sent.SendHome(c.from, w);
+    if (!c.home) {
+      EXPECT_EQ(out.kind, Outcome::Kind::Nowhere);
+      EXPECT_EQ(out.base, c.from.Col == kReserveColumn ? table.Deck[c.from.Row] : table.At(c.from.Col, c.from.Row).Base);
+      EXPECT_TRUE(SameState(sent.Table(), table));
+      EXPECT_FALSE(sent.CanUndo());
+      continue;
+    }
+    clicked.Click(c.from, w);
+    const Outcome both = clicked.Click(*c.home, w);
+    EXPECT_EQ(out, both);
+    EXPECT_EQ(out.kind, Outcome::Kind::Moved);
+    EXPECT_TRUE(SameState(sent.Table(), clicked.Table()));
+    EXPECT_FALSE(sent.Hand().Dragging);
+    ASSERT_EQ(sent.UndoHistory().size(), 1u);
+    sent.Undo(w);
+    EXPECT_TRUE(SameState(sent.Table(), table));
+  }
+}
+
+// Nothing is sent while a hand is held, nor from a place a click would not
+// pick up from (a face-down stack, an empty place).
+TEST(SendHome, NothingIsSentWithAHandHeldOrFromWhereNothingIsPickedUp) {
+  TableState table = BareTable();
+  SetReserve(table, {"H8"});
+  SetRun(table, 1, 3, "H5", "H7");
+  SetStack(table, 2, 2, {"C4", "D9"}, false);
+  Game g;
+  g.Deal(table, 1);
+  QuietWindow w;
+  for (const Place from : {Place{2, 2}, Place{1, 2}, Place{2, 1}}) {
+    EXPECT_EQ(SendHomeTarget(table, from), std::nullopt);
+    const Outcome out = g.SendHome(from, w);
+    EXPECT_EQ(out.kind, Outcome::Kind::None);
+    EXPECT_EQ(out.from, from);
+  }
+  g.Click(Reserve(1), w);
+  EXPECT_EQ(g.SendHome(Reserve(1), w), Outcome{});
+  EXPECT_TRUE(g.Hand().Dragging);
+  EXPECT_TRUE(SameState(g.Table(), table));
+}
 
 TEST(GameValue, StepsUndoRedoRestartAndDeal) {
   Game g = Ordered();
