@@ -50,7 +50,11 @@ ClientArea::ClientArea(ClientEvents& events, QWidget* parent) : QWidget(parent),
   InstallTableAccessibility();
 }
 
-ClientArea::~ClientArea() { DropPlaceInterfaces(); }
+ClientArea::~ClientArea() {
+  // No frame of a clock that outlives the area comes back to it.
+  if (Animating()) clock_->Cancel();
+  DropPlaceInterfaces();
+}
 
 int ClientArea::ClientWidth() const { return std::min(surface_.Width(), 32767); }
 
@@ -161,8 +165,66 @@ QImage ClientArea::OverlayPixels(const QRect& area) const {
   return NotXorRectangle(surface_.Image(), area, overlay_->rect, overlay_->brush);
 }
 
+void ClientArea::StartAnimation(int durationMs, std::function<void(QPainter&, double)> paint) {
+  FinishAnimation();
+  if (!paint || durationMs <= 0) return;
+  animation_ = Animation{clock_->NowMs(), durationMs, std::move(paint), ++generations_};
+  update();
+  const std::uint64_t generation = animation_.generation;
+  clock_->NextFrame([this, generation] { Tick(generation); });
+}
+
+void ClientArea::Tick(std::uint64_t generation) {
+  if (!Animating() || animation_.generation != generation) return;
+  if (AnimationProgress() >= 1) {
+    FinishAnimation();
+    return;
+  }
+  update();
+  clock_->NextFrame([this, generation] { Tick(generation); });
+}
+
+void ClientArea::FinishAnimation() {
+  if (!Animating()) return;
+  animation_ = Animation{};
+  clock_->Cancel();
+  update();
+}
+
+double ClientArea::AnimationProgress() const {
+  if (!Animating()) return 1;
+  const double t = static_cast<double>(clock_->NowMs() - animation_.startMs) / animation_.durationMs;
+  return std::clamp(t, 0.0, 1.0);
+}
+
+void ClientArea::SetFloating(std::function<void(QPainter&)> paint) {
+  if (!paint && !floating_) return;
+  floating_ = std::move(paint);
+  update();
+}
+
+void ClientArea::SetClock(AnimationClock* clock) {
+  FinishAnimation();
+  clock_ = clock ? clock : &displayClock_;
+}
+
+void ClientArea::PaintLayers(QPainter& painter) const {
+  if (!HasLayers()) return;
+  painter.save();
+  // Classic pixels stay whole pixels; large faces draw their own edges.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  if (Animating()) animation_.paint(painter, AnimationProgress());
+  if (floating_) floating_(painter);
+  painter.restore();
+}
+
 QImage ClientArea::Composed() const {
   QImage picture = surface_.Image().copy();
+  if (HasLayers()) {
+    QPainter layers(&picture);
+    PaintLayers(layers);
+  }
   const QRect bounds = OverlayBounds() & picture.rect();
   if (!bounds.isEmpty()) {
     QPainter painter(&picture);
@@ -189,7 +251,8 @@ struct Ring {
 
 constexpr int kCornerReach = 9;
 
-constexpr QRgb kYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kCyan = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu;
+constexpr QRgb kYellow = 0xFFFFFF00u, kBlack = 0xFF000000u, kCyan = 0xFF00FFFFu, kMagenta = 0xFFFF00FFu,
+              kOrange = 0xFFFF8C00u;
 
 std::vector<Ring> RingsOf(ClientArea::Mark::Style style) {
   switch (style) {
@@ -199,11 +262,13 @@ std::vector<Ring> RingsOf(ClientArea::Mark::Style style) {
     case ClientArea::Mark::Style::HintCard: return {{4, kMagenta, kMagenta}, {5, kMagenta, kMagenta}};
     case ClientArea::Mark::Style::HintTarget:
       return {{4, kMagenta, kMagenta, kCornerReach}, {5, kMagenta, kMagenta, kCornerReach}};
+    // Outside all the others: two pixels of orange.
+    case ClientArea::Mark::Style::Lit: return {{6, kOrange, kOrange}, {7, kOrange, kOrange}};
   }
   return {};
 }
 
-constexpr int kMarkReach = 5;  // the outermost ring's distance
+constexpr int kMarkReach = 7;  // the outermost ring's distance
 
 }  // namespace
 
@@ -230,7 +295,7 @@ void ClientArea::PaintMarks(QImage& part, QPoint origin) const {
 }
 
 void ClientArea::ForEachMarkPixel(const std::function<void(int x, int y, QRgb colour)>& put) const {
-  for (const Mark& m : marks_) {
+  const auto rings = [](const Mark& m, const std::function<void(int, int, QRgb)>& each) {
     for (const Ring& ring : RingsOf(m.style)) {
       // The ring's pixels run just outside the rectangle, `distance` out.
       const int l = m.around.left - ring.distance, t = m.around.top - ring.distance;
@@ -241,15 +306,28 @@ void ClientArea::ForEachMarkPixel(const std::function<void(int x, int y, QRgb co
       };
       for (int x = l; x <= r; ++x) {
         if (!shown(x - l, r - l + 1)) continue;
-        put(x, t, colour(x - l));
-        put(x, b, colour(x - l));
+        each(x, t, colour(x - l));
+        each(x, b, colour(x - l));
       }
       for (int y = t + 1; y < b; ++y) {
         if (!shown(y - t, b - t + 1)) continue;
-        put(l, y, colour(y - t));
-        put(r, y, colour(y - t));
+        each(l, y, colour(y - t));
+        each(r, y, colour(y - t));
       }
     }
+  };
+  // A hint's card and target side by side: the card's frame gives way
+  // where it would run into the target's corners (inside them, or a pixel
+  // from them), so that the two stay apart.
+  std::vector<QRect> targets;
+  for (const Mark& m : marks_)
+    if (m.style == Mark::Style::HintTarget) targets.push_back(ToQRect(m.around).adjusted(-7, -7, 7, 7));
+  for (const Mark& m : marks_) {
+    const bool yields = m.style == Mark::Style::HintCard && !targets.empty();
+    rings(m, [&](int x, int y, QRgb colour) {
+      if (yields && std::any_of(targets.begin(), targets.end(), [&](const QRect& r) { return r.contains(x, y); })) return;
+      put(x, y, colour);
+    });
   }
 }
 
@@ -259,7 +337,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   const bool relaid = devicePixelRatioF() != ratio_ && Relayout(true);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (scale_ == 1.0 && ratio_ == 1.0 && offset_.isNull() && !scene_) {
+  if (scale_ == 1.0 && ratio_ == 1.0 && offset_.isNull() && !scene_ && !HasLayers()) {
     // The classic size: the picture as it is, pixel for pixel.
     const QImage& picture = surface_.Image();
     for (const QRect& r : event->region()) painter.drawImage(r, picture, r);
@@ -309,6 +387,13 @@ void ClientArea::PaintDevice(QPainter& painter, const QRect& device, bool) const
       sceneStale_ = false;
     }
     painter.drawImage(device, sceneImage_, device);
+    if (HasLayers()) {
+      painter.save();
+      painter.translate(offset_);
+      painter.scale(scale_, scale_);
+      PaintLayers(painter);
+      painter.restore();
+    }
     if (overlay_) {
       // The not-xor rectangle over what the device shows: its frame one
       // table pixel wide.
@@ -345,6 +430,11 @@ void ClientArea::PaintDevice(QPainter& painter, const QRect& device, bool) const
       picture.rect();
   if (!table.isEmpty()) {
     QImage part = picture.copy(table);
+    if (HasLayers()) {
+      QPainter layers(&part);
+      layers.translate(-table.topLeft());
+      PaintLayers(layers);
+    }
     const QRect overlay = OverlayBounds() & table;
     if (!overlay.isEmpty()) {
       QPainter over(&part);
@@ -363,6 +453,7 @@ void ClientArea::EndDrag() {
 }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) rightPressed_ = true;
   if (event->button() != Qt::LeftButton) return;
   gesture_ = Gesture::Pressed;
   pressAt_ = event->position();
@@ -373,6 +464,13 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const bool pressed = std::exchange(rightPressed_, false);
+    const QPoint at = TablePixelAt(event->position());
+    if (pressed && QRectF(rect()).contains(event->position()))
+      events_.ClientRightClick(std::min(at.x(), surface_.Width() - 1), std::min(at.y(), surface_.Height() - 1));
+    return;
+  }
   if (event->button() != Qt::LeftButton || gesture_ == Gesture::None) return;
   const Gesture gesture = std::exchange(gesture_, Gesture::None);
   const QPoint at = TablePixelAt(event->position());

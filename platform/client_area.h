@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "platform/animation_clock.h"
 #include "platform/canvas.h"
 #include "platform/table_accessible.h"
 
@@ -21,6 +22,8 @@ class ClientEvents {
   // A left-button click: a press and a release on the table that made no
   // drag; (x, y) is where the button went up.
   virtual void ClientClick(int x, int y) = 0;
+  // A right-button click: a press and a release of it on the table.
+  virtual void ClientRightClick(int /*x*/, int /*y*/) {}
   virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement
   virtual void ClientKey(QChar character) = 0;      // a character key
   virtual void ClientResize() = 0;                  // the surface has the new size
@@ -107,6 +110,26 @@ class ClientArea : public QWidget {
   void HideOverlay();
   bool OverlayShown() const { return overlay_.has_value(); }
 
+  // Pictures over the table that are never drawn into it, under the drag
+  // rectangle and the marks: `paint` draws in table pixels on a painter
+  // that may hold any scale (at whole-number zooms the layers are drawn at
+  // table pixels and shown in blocks like the picture).
+  //
+  // An animation: drawn at its progress from 0 to 1 over `durationMs` of
+  // the clock, a frame at every tick, and gone when it reaches 1 (or at
+  // once, FinishAnimation). A new one finishes the one before.
+  void StartAnimation(int durationMs, std::function<void(QPainter&, double progress)> paint);
+  void FinishAnimation();
+  bool Animating() const { return static_cast<bool>(animation_.paint); }
+  double AnimationProgress() const;
+  // The held card: drawn until it is taken away (an empty function),
+  // above the animation.
+  void SetFloating(std::function<void(QPainter&)> paint);
+  bool Floating() const { return static_cast<bool>(floating_); }
+  // The clock animations run on: the display's unless set (tests step
+  // their own). It must outlive the client area, or be set again.
+  void SetClock(AnimationClock* clock);
+
   // The picture as the window shows it, the drag rectangle included.
   QImage Composed() const;
 
@@ -117,9 +140,12 @@ class ClientArea : public QWidget {
   // on the back); the others lie just outside it, two pixels wide: the
   // place a held hand came from in black and cyan dashes; a hint's card to
   // move in a whole magenta frame, its target in magenta corners only, so
-  // that the two are told apart at a glance (by shape, not only colour).
+  // that the two are told apart at a glance (by shape, not only colour;
+  // side by side, the frame gives way where it would touch the corners);
+  // the place that would take a held hand, lit in two pixels of orange
+  // outside all the others.
   struct Mark {
-    enum class Style { Cursor, Held, HintCard, HintTarget };
+    enum class Style { Cursor, Held, HintCard, HintTarget, Lit };
     Rect around;
     Style style = Style::Cursor;
     friend bool operator==(const Mark&, const Mark&) = default;
@@ -215,6 +241,7 @@ class ClientArea : public QWidget {
   std::function<void(QAccessible::Event, int)> accessibleListener_;
   Gesture gesture_ = Gesture::None;
   QPointF pressAt_;      // where the left button went down (logical)
+  bool rightPressed_ = false;  // the right button went down on the table
   int coveredBelow_ = 0;
   int fixedZoom_ = 0;
   int zoom_ = 1;
@@ -222,6 +249,23 @@ class ClientArea : public QWidget {
   qreal ratio_ = 1.0;  // the device pixel ratio the layout was made for
   bool centred_ = false;
   QPoint offset_;      // where table pixel (0, 0) lies, in device pixels
+  // Paints the animation and the held card on a painter in table pixels.
+  void PaintLayers(QPainter& painter) const;
+  bool HasLayers() const { return Animating() || Floating(); }
+  void Tick(std::uint64_t generation);
+
+  struct Animation {
+    std::int64_t startMs = 0;
+    int durationMs = 0;
+    std::function<void(QPainter&, double)> paint;
+    std::uint64_t generation = 0;
+  };
+  Animation animation_;
+  std::uint64_t generations_ = 0;
+  std::function<void(QPainter&)> floating_;
+  DisplayClock displayClock_;
+  AnimationClock* clock_ = &displayClock_;
+
   std::function<void(QPainter&)> scene_;
   mutable QImage sceneImage_;  // the scene at device pixels, made again when the picture changes
   mutable bool sceneStale_ = true;

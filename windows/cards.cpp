@@ -79,6 +79,7 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
 
   searches_ = new SolverWorker(this);
   client_ = new ClientArea(*this, this);
+  motion_ = std::make_unique<TableMotion>(*client_, drawing_);
   client_->setAccessibleName(QStringLiteral("Card table"));
   client_->setAccessibleDescription(kTableDescription);
   client_->Canvas().Brush.Color = clGreen;  // the form's colour
@@ -126,6 +127,12 @@ void TForm1::SetSettings(Settings* settings) {
   AskBeforeDealing1->setChecked(askBeforeDealing_);
   (settings_ && settings_->Flag("LargeFaces", false) ? Large1 : Classic1)->setChecked(true);
   FourColourSuits1->setChecked(settings_ && settings_->Flag("FourColourSuits", false));
+  // Moves are seen, and the card carried: on unless turned off (off with no
+  // settings file, in the tests and the driver).
+  AnimateMoves1->setChecked(settings_ && settings_->Flag("AnimateMoves", true));
+  motion_->SetAnimate(AnimateMoves1->isChecked());
+  ShowHeldCard1->setChecked(settings_ && settings_->Flag("ShowHeldCard", true));
+  motion_->SetShowHeld(ShowHeldCard1->isChecked());
   ApplyFaces();
   RunSearches();
   UpdateMoveMenu();
@@ -184,6 +191,11 @@ void TForm1::BuildMenu() {
   Classic1->setChecked(true);
   FourColourSuits1 = AddCommand(View1, QStringLiteral("Four-Colour &Suits"), nullptr, &TForm1::FourColourSuits1Click);
   FourColourSuits1->setCheckable(true);
+  View1->addSeparator();
+  AnimateMoves1 = AddCommand(View1, QStringLiteral("&Animate Moves"), nullptr, &TForm1::AnimateMoves1Click);
+  AnimateMoves1->setCheckable(true);
+  ShowHeldCard1 = AddCommand(View1, QStringLiteral("Show &Held Card"), nullptr, &TForm1::ShowHeldCard1Click);
+  ShowHeldCard1->setCheckable(true);
   Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
   Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", &TForm1::Help2Click);
   AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
@@ -350,6 +362,10 @@ void TForm1::ClientClick(int x, int y) {
   PlayEvent([&] { FormClick(x, y); });
 }
 
+void TForm1::ClientRightClick(int x, int y) {
+  PlayEvent([&] { FormRightClick(x, y); });
+}
+
 bool TForm1::ClientDragStart(int x, int y) {
   BeforeEvent();
   bool started = false;
@@ -392,11 +408,32 @@ void TForm1::FormClick(int X, int Y) {
   cursor_.NoteClick(place.Col, place.Row);
   cursor_.Hide();
   ClickOn(place);
+  // A card picked up by a click is carried from where it was clicked.
+  if (game_.Hand().Dragging && motion_->ShowsHeld() && game_.TrackPointer(X, Y)) motion_->Carry(game_);
+}
+
+void TForm1::FormRightClick(int X, int Y) {
+  // With a hand held, a right click drops it, as Escape does.
+  if (game_.Hand().Dragging) {
+    DropHeldHand();
+    return;
+  }
+  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
+  cursor_.NoteClick(place.Col, place.Row);
+  cursor_.Hide();
+  SendHome(place);
+}
+
+void TForm1::SendHome(Place from) {
+  const TableState before = game_.Table();
+  const Outcome out = game_.SendHome(from, *this);
+  if (!out.won) Tell(out, before);
 }
 
 void TForm1::ClickOn(Place place) {
-  // The drag rectangle goes at every click.
+  // The drag rectangle and the carried card go at every click.
   client_->HideOverlay();
+  motion_->Put();
   const TableState before = game_.Table();
   const Outcome out = game_.Click(place, *this);
   // A won game's end is told by its message box, and then its next deal.
@@ -430,16 +467,35 @@ void TForm1::FormDragEnd(int X, int Y, bool Outside) {
   const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
   cursor_.NoteClick(place.Col, place.Row);
   cursor_.Hide();
+  // A put-down or a card sent back slides from where the rectangle was let go.
+  if (client_->OverlayShown()) motion_->DraggedTo(QPointF(game_.Hand().LastX - 26, game_.Hand().LastY - 40));
   // Back where it started, the hand is only dropped: no court cell charges
   // for a drag that came back (a second click on the source does charge).
   ClickOn(place == dragSource_ ? Place{} : place);
 }
 
 void TForm1::FormMouseMove(int X, int Y) {
-  if (game_.TrackPointer(X, Y)) client_->ShowOverlay(DragRect(game_.Hand().LastX, game_.Hand().LastY), clGreen);
+  if (!game_.TrackPointer(X, Y)) return;
+  if (motion_->Carry(game_)) {
+    UpdateMarks();  // the place under it lit when it would take it
+  } else {
+    client_->ShowOverlay(DragRect(game_.Hand().LastX, game_.Hand().LastY), clGreen);
+  }
 }
 
 void TForm1::FormKeyPress(QChar Key) {
+  if (Key == QLatin1Char('s')) {
+    // The card or run on the cursor's place (or the hand held) sent home.
+    if (const THand hand = game_.Hand(); hand.Dragging) {
+      DropHeldHand();
+      SendHome(Place{hand.SrcCol, hand.SrcRow});
+    } else if (cursor_.Shown()) {
+      SendHome(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
+    } else {
+      cursor_.Show(game_.Table().ReserveCount);
+    }
+    return;
+  }
   const TableState before = game_.Table();
   Tell(game_.PressKey(Key.unicode(), *this), before);
 }
@@ -511,6 +567,8 @@ int TForm1::SelectedPlace() const {
 }
 
 void TForm1::BeforeEvent() {
+  // What still moves arrives at once: the event meets the still table.
+  motion_->Before(game_);
   // What the last event said goes before anything of this one.
   statusLine_->Speech().Flush();
   statusLine_->BeginEvent();
@@ -529,6 +587,8 @@ void TForm1::AfterEvent() {
   // A hint's target stays while the hand it names is held.
   if (hint_ && !hint_->sourceShown && !game_.Hand().Dragging) ClearHint();
   cursor_.Follow(game_.Table().ReserveCount);
+  // What the event did, seen moving; the score and the words at once.
+  motion_->After(game_);
   // Always the running score, whatever the event was.
   statusLine_->ShowScore(game_.Table().Score);
   UpdateMarks();
@@ -714,7 +774,24 @@ void TForm1::UpdateMarks() {
     if (const THand& hand = game_.Hand(); hand.Dragging)
       marks.push_back({MarkRect(Place{hand.SrcCol, hand.SrcRow}), ClientArea::Mark::Style::Held});
   }
+  if (const std::optional<Place> lit = LitTarget()) marks.push_back({MarkRect(*lit), ClientArea::Mark::Style::Lit});
   client_->SetMarks(std::move(marks));
+}
+
+std::optional<Place> TForm1::LitTarget() const {
+  const THand& hand = game_.Hand();
+  if (!motion_->ShowsHeld() || !hand.Dragging) return std::nullopt;
+  // Under the card carried or dragged; else, held with the keyboard, the cursor's place.
+  Place over;
+  if (motion_->Carrying() || client_->Dragging()) {
+    over = HitTest(hand.LastX, hand.LastY, ClientWidth(), game_.Table().ReserveCount);
+  } else if (cursor_.Shown()) {
+    over = Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())};
+  } else {
+    return std::nullopt;
+  }
+  if (!WouldTake(game_.Table(), hand, over.Col, over.Row)) return std::nullopt;
+  return over;
 }
 
 void TForm1::Announce() {
@@ -873,6 +950,20 @@ void TForm1::FourColourSuits1Click() {
   if (settings_) settings_->SetFlag("FourColourSuits", on);
   ApplyFaces();
   Say(on ? "Four-colour suits: on." : "Four-colour suits: off.");
+}
+
+void TForm1::AnimateMoves1Click() {
+  const bool on = AnimateMoves1->isChecked();
+  if (settings_) settings_->SetFlag("AnimateMoves", on);
+  motion_->SetAnimate(on);
+  Say(on ? "Animate moves: on." : "Animate moves: off.");
+}
+
+void TForm1::ShowHeldCard1Click() {
+  const bool on = ShowHeldCard1->isChecked();
+  if (settings_) settings_->SetFlag("ShowHeldCard", on);
+  motion_->SetShowHeld(on);
+  Say(on ? "Show held card: on." : "Show held card: off.");
 }
 
 void TForm1::ApplyFaces() {

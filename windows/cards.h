@@ -30,6 +30,7 @@
 #include "scores/highscores.h"
 #include "scores/player_data.h"
 #include "windows/status_line.h"
+#include "windows/table_motion.h"
 
 class QAction;
 class QLabel;
@@ -97,6 +98,11 @@ class TForm1 : public QMainWindow,
   // back on the drag's own source, and dropped outside the table.
   void FormDragEnd(int X, int Y, bool Outside);
   void FormMouseMove(int X, int Y);
+  // A right click: the card or run a click there would pick up is sent
+  // home (Game::SendHome); with a hand held, it is dropped as Escape does.
+  void FormRightClick(int X, int Y);
+  // Character keys: f turns every card up; s sends the card or run on the
+  // cursor's place home (the hand held, when one is), or shows the cursor.
   void FormKeyPress(QChar Key);
   // The keys of the keyboard cursor: the arrows move it, Return, Enter and
   // Space click its place (a held key once), Escape drops a held hand.
@@ -111,6 +117,8 @@ class TForm1 : public QMainWindow,
   void AskBeforeDealing1Click();
   void CardFaces1Click();
   void FourColourSuits1Click();
+  void AnimateMoves1Click();
+  void ShowHeldCard1Click();
   void Restart1Click();
   void Statistics1Click();
   // Reset in the Statistics dialog: asks first.
@@ -237,6 +245,8 @@ class TForm1 : public QMainWindow,
   QAction* Classic1 = nullptr;        // View > Card Faces > Classic (radio): the game's own pictures
   QAction* Large1 = nullptr;          // View > Card Faces > Large (radio): large indices and suits
   QAction* FourColourSuits1 = nullptr;  // View > Four-Colour Suits (checkable): clubs green, diamonds blue
+  QAction* AnimateMoves1 = nullptr;  // View > Animate Moves (checkable): every move seen happening
+  QAction* ShowHeldCard1 = nullptr;  // View > Show Held Card (checkable): the card carried, its target lit
   QMenu* Help1 = nullptr;             // the Help menu
   QAction* Help2 = nullptr;           // Help > Help (F1): the How to Play window
   QAction* AboutCorvale1 = nullptr;   // Help > About Corvale: the TAboutBox
@@ -249,6 +259,11 @@ class TForm1 : public QMainWindow,
   // key), comes here with the place it hit: the move rules, then the
   // status caption.
   void ClickOn(Place place);
+  // The card or run a click on `from` would pick up, sent home; told.
+  void SendHome(Place from);
+  // The place lit under the held hand: the one under the card carried or
+  // dragged (or, held with the keyboard, the cursor's), when it would take it.
+  std::optional<Place> LitTarget() const;
   // Drops a held hand without a put-down, as a click on no place does,
   // ending a drag that holds it.
   void DropHeldHand();
@@ -307,6 +322,7 @@ class TForm1 : public QMainWindow,
   bool ClientDragStart(int x, int y) override;
   void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
+  void ClientRightClick(int x, int y) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;
   void ClientResize() override;
@@ -342,6 +358,7 @@ class TForm1 : public QMainWindow,
   Pictures pictures_;
   ClientArea* client_ = nullptr;
   TableDrawing drawing_;
+  std::unique_ptr<TableMotion> motion_;  // what is seen moving, and the card carried
 
   int failedCloses_ = 0;
   // Where the hand of the drag under way came from.

@@ -36,6 +36,11 @@ never takes a card back.</li>
 <li>A click or a drop that cannot put the card down just drops it, and so
 does letting go outside the table or pressing Escape. A card dragged back
 where it came from costs nothing.</li>
+<li>A right click on a card or run sends it home: to the first place that
+takes it of the build piles that continue its suit, then the emptied stacks,
+then the court cells, each in reading order. It is one step, scored and
+undone as the two clicks would be. With a card held, a right click drops
+it.</li>
 </ul>
 <h2>Scoring</h2>
 <ul>
@@ -66,6 +71,8 @@ back.</li>
 <li>Return, Enter or Space click the place the cursor is on.</li>
 <li>Escape drops the card held.</li>
 <li>F turns every top card up.</li>
+<li>S sends the card or run on the cursor's place home (the card held, when
+one is), as a right click does.</li>
 <li>Ctrl+D or Ctrl+N deals, Ctrl+G deals a deal by its number, F5 restarts,
 Ctrl+K chooses the card back, Ctrl+Q exits.</li>
 <li>Ctrl+Z undoes, Ctrl+Shift+Z redoes, Ctrl+H shows a hint, Ctrl+Shift+H
@@ -120,6 +127,17 @@ in the reserve's narrow strips, and lets the table fill the window at any
 size.</li>
 <li><b>View &gt; Four-Colour Suits</b> shows clubs in green and diamonds in
 blue, so that no two suits share a colour.</li>
+<li><b>View &gt; Animate Moves</b>: while it is checked, every move is seen
+happening: a card put down slides to its place, a card turned flips, a
+completed run slides off, a deal is laid out, and Undo and Redo slide the
+other way. Nothing waits for it: a click or a key meanwhile finishes it at
+once. It is checked unless it is turned off (remembered with the other
+settings).</li>
+<li><b>View &gt; Show Held Card</b>: while it is checked, the card held goes
+with the pointer (in place of the rectangle), and a place that would take it
+is lit in orange while the card is over it, or while the keyboard cursor is
+on it. It is checked unless it is turned off (remembered with the other
+settings).</li>
 <li><b>Game &gt; Exit</b> (Ctrl+Q) closes the game. A game in progress is
 kept when the window closes, and the next start shows it exactly as it
 was.</li>

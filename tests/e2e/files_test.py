@@ -34,7 +34,8 @@ class Files(unittest.TestCase):
         1 GB as the settings file: the window shows, the file is reported
         on standard error and left as it was, and nobody read the FIFO."""
         for kind in ("fifo", "sparse"):
-            with self.subTest(kind=kind), Session(binary_from_args(), verdict=True, ask=True) as s:
+            with self.subTest(kind=kind), Session(binary_from_args(), verdict=True, ask=True, animate=True,
+                                                      held_card=True) as s:  # no settings file of its own
                 folder = os.path.join(s.folder, ".config", "corvale")
                 os.makedirs(folder)
                 path = os.path.join(folder, "corvale.conf")

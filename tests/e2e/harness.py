@@ -98,7 +98,7 @@ def missing(*programs):
 
 class Session:
     def __init__(self, binary, window_manager=True, folder=None, env=None, wayland=False, user=None, screen=SCREEN,
-                 verdict=False, ask=False, large=False):
+                 verdict=False, ask=False, large=False, animate=False, held_card=False):
         self.binary = binary
         self.window_manager = "openbox" if window_manager is True else window_manager
         self.wayland = wayland
@@ -116,14 +116,19 @@ class Session:
         # question before a deal ends a game with a step.
         self.verdict = verdict
         self.ask = ask
-        # Large faces, set in the settings file as the View menu would.
+        # Large faces, set in the settings file as the View menu would; and
+        # the moves seen moving and the card carried, off unless the test is
+        # about them (a picture taken mid-move would catch a frame).
         self.large = large
+        self.animate = animate
+        self.held_card = held_card
 
     # ---- processes ----------------------------------------------------------
     def __enter__(self):
         config = os.path.join(self.folder, ".config", "corvale")
         conf = os.path.join(config, "corvale.conf")
-        if not os.path.exists(conf) and not (self.verdict and self.ask):
+        if not os.path.exists(conf) and not (self.verdict and self.ask and self.animate and self.held_card
+                                             and not self.large):
             os.makedirs(config, exist_ok=True)
             with open(conf, "w") as f:
                 f.write("[General]\n")
@@ -133,6 +138,10 @@ class Session:
                     f.write("AskBeforeDealing=false\n")
                 if self.large:
                     f.write("LargeFaces=true\n")
+                if not self.animate:
+                    f.write("AnimateMoves=false\n")
+                if not self.held_card:
+                    f.write("ShowHeldCard=false\n")
         if self.user is not None:
             for path in (self.folder, os.path.join(self.folder, ".config"), config, conf):
                 if os.path.exists(path):

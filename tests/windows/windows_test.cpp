@@ -70,8 +70,14 @@ class WindowsTest : public QObject {
     QCOMPARE(menus[1]->text(), QStringLiteral("&Move"));
     QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
     const QList<QAction*> view = form.View1->actions();
-    QCOMPARE(view.size(), 2);
+    QCOMPARE(view.size(), 5);
     QCOMPARE(view[0]->menu(), form.CardFaces1);
+    QVERIFY(view[2]->isSeparator());
+    QCOMPARE(view[3]->text(), QStringLiteral("&Animate Moves"));
+    QCOMPARE(view[4]->text(), QStringLiteral("Show &Held Card"));
+    // No settings file: still, as in the tests and the driver.
+    QVERIFY(view[3]->isCheckable() && !view[3]->isChecked());
+    QVERIFY(view[4]->isCheckable() && !view[4]->isChecked());
     QCOMPARE(form.CardFaces1->title(), QStringLiteral("Card &Faces"));
     const QList<QAction*> faces = form.CardFaces1->actions();
     QCOMPARE(faces.size(), 2);
