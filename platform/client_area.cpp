@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScreen>
 
 namespace corvale {
 namespace {
@@ -168,6 +169,8 @@ QImage ClientArea::OverlayPixels(const QRect& area) const {
 void ClientArea::StartAnimation(int durationMs, std::function<void(QPainter&, double)> paint) {
   FinishAnimation();
   if (!paint || durationMs <= 0) return;
+  // A frame for every refresh of the screen it is shown on.
+  if (clock_ == &displayClock_ && screen()) displayClock_.SetRefreshRate(screen()->refreshRate());
   animation_ = Animation{clock_->NowMs(), durationMs, std::move(paint), ++generations_};
   update();
   const std::uint64_t generation = animation_.generation;

@@ -116,10 +116,16 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
   } else if (name == "deal-number") {
     c.kind = Command::DealNumber;
     numbers(1, 0, std::numeric_limits<std::uint32_t>::max());
-  } else if (name == "winnable" || name == "verdict" || name == "four-colour" || name == "ask-before-dealing") {
+  } else if (name == "advance") {
+    c.kind = Command::Advance;
+    numbers(1, 0, 60000);
+  } else if (name == "winnable" || name == "verdict" || name == "four-colour" || name == "ask-before-dealing" ||
+             name == "animate" || name == "held-card") {
     c.kind = name == "winnable"      ? Command::Winnable
              : name == "verdict"     ? Command::Verdict
              : name == "four-colour" ? Command::FourColour
+             : name == "animate"     ? Command::Animate
+             : name == "held-card"   ? Command::HeldCard
                                      : Command::AskBeforeDealing;
     if (words.size() != 2 || (words[1] != "on" && words[1] != "off"))
       throw std::invalid_argument(name + " takes on or off");
@@ -129,8 +135,8 @@ std::optional<Command> ParseLine(const std::string& raw, int number) {
     if (words.size() != 2 || (words[1] != "flock" && words[1] != "fcntl" && words[1] != "all"))
       throw std::invalid_argument("fail-locks takes flock, fcntl or all");
     c.text = words[1];
-  } else if (name == "click" || name == "move") {
-    c.kind = name == "click" ? Command::Click : Command::Move;
+  } else if (name == "click" || name == "move" || name == "right-click") {
+    c.kind = name == "click" ? Command::Click : name == "move" ? Command::Move : Command::RightClick;
     numbers(2, -kCoordinate - 1, kCoordinate);
   } else if (name == "drag") {
     c.kind = Command::Drag;

@@ -15,15 +15,16 @@ struct Command {
     Pictures, FsyncDelay, HoldInSave, Drag, RedrawCheck, Press, PngShown, Undo, Redo, Hint, Winnable,
     HoldBeforeRename, FailFolderFlush, QuitWaiting, Restart, Statistics, CloseKeep, Resume, Wait, ResetStatistics,
     Verdict, UndoToWinnable, FailLocks, Journalled, HoldAfterRename, Faces, FourColour, AskBeforeDealing,
-    DealNumber
+    DealNumber, Animate, HeldCard, Advance, RightClick
   };
   Kind kind;
   int line = 0;
-  std::vector<long long> numbers;  // size, random, seed, click, move, drag, fsync-delay, deal-number
+  std::vector<long long> numbers;  // size, random, seed, click, move, drag, fsync-delay, deal-number, advance,
+                                   // right-click
   std::vector<int> values;         // deck: the 52 shuffle values
   std::string text;                // key, press, answer, back, png, png-shown, pictures, hold-in-save,
                                    // hold-before-rename, hold-after-rename, winnable, verdict, fail-locks,
-                                   // faces, four-colour, ask-before-dealing
+                                   // faces, four-colour, ask-before-dealing, animate, held-card
 };
 
 // Parses one line; blank lines and comments give nothing. Raises

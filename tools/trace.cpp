@@ -159,6 +159,8 @@ class Driver {
     // Table pixels are client pixels here, whatever the size or setting,
     // so that every script keeps its meaning.
     form.Client().SetFixedZoom(1);
+    // Moves (once `animate on`) run on the script's own clock (`advance`).
+    form.Client().SetClock(&clock_);
     form.SetClientSize(640, 480);
     form.show();
     Settle();
@@ -225,6 +227,14 @@ class Driver {
       case Command::FourColour:
         if (form.FourColourSuits1->isChecked() != (c.text == "on")) form.FourColourSuits1->trigger();
         break;
+      case Command::Animate:
+        if (form.AnimateMoves1->isChecked() != (c.text == "on")) form.AnimateMoves1->trigger();
+        break;
+      case Command::HeldCard:
+        if (form.ShowHeldCard1->isChecked() != (c.text == "on")) form.ShowHeldCard1->trigger();
+        break;
+      case Command::Advance: clock_.Advance(static_cast<int>(c.numbers[0])); break;
+      case Command::RightClick: Click(static_cast<int>(c.numbers[0]), static_cast<int>(c.numbers[1]), Qt::RightButton); break;
       case Command::AskBeforeDealing:
         if (form.AskBeforeDealing1->isChecked() != (c.text == "on")) form.AskBeforeDealing1->trigger();
         break;
@@ -319,12 +329,12 @@ class Driver {
   // A press and a release at client position (x, y). A real click always
   // lies inside the client area, so a point outside it is first moved to the
   // nearest pixel inside, which the hit test puts in the same place.
-  void Click(int x, int y) {
+  void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     const QPointF inside(std::clamp(x, 0, Client().width() - 1), std::clamp(y, 0, Client().height() - 1));
     const QPointF global = Client().mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(&Client(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, button, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&Client(), &release);
   }
 
@@ -493,6 +503,7 @@ class Driver {
 
   ScriptedDialogs dialogs_;
   ScriptedRandom random_;
+  SteppedClock clock_;  // outlives the program, whose client area runs on it
   std::unique_ptr<Program> program_;
   QString backPath_;
 };

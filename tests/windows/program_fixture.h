@@ -182,4 +182,23 @@ class OrderedGame {
   ProgramFixture f;
 };
 
+// Hears what the game says, one line an announcement, as a reader would.
+class Said {
+ public:
+  explicit Said(TForm1& form) : form_(form) {
+    form_.Speech().Flush();
+    form_.Speech().SetListener([this](const QString& words) { lines_ << words; });
+  }
+  ~Said() { form_.Speech().SetListener({}); }
+  // Everything said since the last call, once what waits has gone out.
+  QStringList Take() {
+    form_.Speech().Flush();
+    return std::exchange(lines_, QStringList());
+  }
+
+ private:
+  TForm1& form_;
+  QStringList lines_;
+};
+
 }  // namespace corvale
