@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import BLACK, TABLE_GREEN, WHITE, SCREEN, Session, binary_from_args, main
+from harness import BLACK, TABLE_GREEN, WHITE, SCREEN, Session, binary_from_args, main, region
 
 COMPLEMENT_OF_GREEN = (255, 127, 255)
 
@@ -90,6 +90,51 @@ def check_drags(test, s, table):
     sx, sy = lay.overlap(2, 2)
     table.wait_pixel(sx + 30, sy + 40, WHITE, "the stacks turned by the key f")
     test.assertEqual(table.pixel(s.capture(), cx + 45, cy + 65), TABLE_GREEN)
+
+
+class MovesSeen(unittest.TestCase):
+    def test_with_moves_seen_the_table_comes_to_rest_as_it_does_without(self):
+        """Deal 4 chosen by its number in two windows, one with moves seen and
+        the card carried, the other without: after the same clicks, a drag
+        and an undo, the first comes to rest on the very table the second
+        shows, pixel for pixel (and stays there)."""
+        still = None
+        for seen in (False, True):
+            with Session(binary_from_args(), animate=seen, held_card=seen) as s:
+                window, table = s.start_table()
+                table.deal()
+                s.key("ctrl+g", window=window)
+                box = s.wait_window("^Select Deal$")
+                s.key("ctrl+a")
+                s.type_text("4")
+                s.key("Return")
+                s.wait_gone(box)
+                message = s.wait_window("^corvale$")  # the game dealt at the start ends
+                s.key("Return")
+                s.wait_gone(message)
+                s.key("Escape", window=s.wait_window("^Congrats!$"))
+                s.key("Return", window=s.wait_window("^High Scores$"))
+                lay = table.layout
+                sx, sy = lay.overlap(2, 2)
+                table.click(sx + 10, sy + 40)   # turns (2,2)
+                table.click(sx + 30, sy + 40)   # takes its card up
+                bx, by = lay.base(1, 2)
+                table.click(bx + 20, by + 40)   # puts it on (1,2)
+                rx, ry = lay.reserve(16)
+                px, py = lay.base(4, 2)
+                table.drag(rx + 40, ry + 40, px + 20, py + 40)  # the reserve's last card to (4,2)
+                table.wait_pixel(px + 45, py + 65, WHITE, "the dragged card on (4,2)")
+                s.key("ctrl+z", window=window)
+                table.wait_pixel(px + 45, py + 65, TABLE_GREEN, "the drag undone")
+                table.wait_pixel(rx + 40, ry + 70, WHITE, "the card back in the reserve")
+
+                def shown():
+                    return region(s.capture(), table.x, table.client_top, table.width, 340)
+                if still is None:
+                    still = shown()
+                else:
+                    s.wait(lambda: shown() == still, what="the moving table to come to rest as the still one")
+                    self.assertEqual(shown(), still)
 
 
 class Drag(unittest.TestCase):

@@ -135,6 +135,28 @@ class MotionTest : public QObject {
     QCOMPARE(area.Shown(), area.Picture().convertToFormat(area.Shown().format()));
   }
 
+  // A card let go where it is refused slides back from where it was
+  // carried to its place, which stays without it until it arrives.
+  void aRefusedCardSlidesBack() {
+    Animated a(true);
+    ClientArea& area = a.g.f.client();
+    const int width = area.ClientWidth();
+    const Point home = ReservePosition(width, 16);
+    const QImage face = Region(area.Picture(), CardAt(home));
+    a.g.Click(OrderedGame::Reserve(16));
+    MoveTo(area, 300, 400);  // carried over bare table
+    a.g.Click(OrderedGame::Grid(2, 2));  // a face-down stack takes nothing
+    QVERIFY(!a.g.f.form().Hand().Dragging);
+    QVERIFY(area.Animating());
+    a.clock.Advance(kSlideMs / 5);
+    const std::vector<QPoint> seen = Find(area.Shown(), face);
+    QCOMPARE(seen.size(), std::size_t{1});
+    QVERIFY(seen[0].x() > 300 - 26 && seen[0].x() < home.x);
+    a.clock.Advance(kSlideMs);
+    QVERIFY(!area.Animating());
+    QCOMPARE(Find(area.Shown(), face), std::vector<QPoint>{QPoint(home.x, home.y)});
+  }
+
   // A card turned flips edge-on about its middle: half way it is narrower
   // than a card, and no face is seen at its end yet.
   void aTurnFlips() {
