@@ -105,7 +105,7 @@ std::string OutcomeWords(const Outcome& what, const TableState& before, bool dea
     case Kind::Refused:
       return ThePlace(what.to.Col, what.to.Row) + " does not take the " + hand + ". Dropped." + Charged(what);
     case Kind::Dropped: return "Dropped." + Charged(what);
-    case Kind::AllTurned: return "Every top card turned up.";
+    case Kind::AllTurned: return TurnedUpWords(before);
     case Kind::Restarted: return "Restarted.";
     case Kind::Nowhere: return "Nowhere to send the " + hand + ".";
   }
@@ -129,6 +129,64 @@ bool OutcomeTellsScore(const Outcome& what) {
 }
 
 std::string ScoreWords(std::int32_t score) { return " Score " + std::to_string(score) + "."; }
+
+std::string TurnedUpWords(const TableState& before) {
+  std::string list;
+  for (int row = 1; row <= 4; ++row)
+    for (int col = 1; col <= 4; ++col) {
+      if (!TurnsUp(before, col, row)) continue;
+      const TPile& pile = before.At(col, row);
+      if (pile.TopIndex < 1 || pile.TopIndex > 6) continue;
+      list += (list.empty() ? "" : "; ") + CardName(pile.Cards[pile.TopIndex]) + ", " + Where(before, col, row);
+    }
+  return list.empty() ? "Nothing turned up." : "Turned up: " + list + ".";
+}
+
+std::string UndoneWords(const Step& step) {
+  const Outcome& what = step.what;
+  switch (what.kind) {
+    case Outcome::Kind::Moved:
+      return "the " + HandName(what.base, what.top) + " back to " + Where(step.before, what.from.Col, what.from.Row) + ".";
+    case Outcome::Kind::Turned:
+      return "the " + CardName(what.base) + " face down again, " + Where(step.before, what.from.Col, what.from.Row) + ".";
+    case Outcome::Kind::AllTurned: return "the cards f turned up face down again.";
+    case Outcome::Kind::Restarted: return "the restart.";
+    default: break;
+  }
+  const std::int32_t charge = step.before.Score - step.after.Score;
+  return "the charge of " + std::to_string(what.charge ? what.charge : std::max(charge, 0)) + " points.";
+}
+
+std::string ReserveWords(const TableState& table) {
+  if (table.ReserveCount <= 0) return "The reserve is empty.";
+  std::string words = "Reserve, " + std::to_string(table.ReserveCount) + (table.ReserveCount == 1 ? " card: " : " cards: ");
+  for (int i = 1; i <= table.ReserveCount; ++i) words += (i > 1 ? ", " : "") + CardName(table.Deck[i]);
+  return words + ".";
+}
+
+std::string TableWords(const TableState& table, const THand& hand, bool dealt) {
+  if (!dealt) return "Nothing is dealt yet: Ctrl+D deals.";
+  std::string words;
+  for (int row = 1; row <= 4; ++row)
+    for (int col = 1; col <= 4; ++col)
+      if (KindOf(col, row) != PlaceKind::NoPlace) words += (words.empty() ? "" : "; ") + PlaceName(table, hand, col, row, dealt);
+  return "Table: " + words + ".";
+}
+
+std::string FactsWords(const TableState& table, const THand& hand, const GameFacts& facts) {
+  if (!facts.dealt) return "Nothing is dealt yet: Ctrl+D deals.";
+  std::string words = "Score " + std::to_string(facts.score);
+  if (facts.best) words += ", best " + std::to_string(*facts.best);
+  words += ".";
+  if (!facts.verdict.empty()) words += " " + facts.verdict;
+  if (hand.Dragging) {
+    words += " Holding the " + HandName(hand.HandBase, hand.HandTop) + " from " + Where(table, hand.SrcCol, hand.SrcRow) + ".";
+  } else {
+    words += " No card is held.";
+  }
+  words += facts.deal ? " Deal " + std::to_string(*facts.deal) + "." : std::string(" A deal with no number.");
+  return words;
+}
 
 std::string PlaceName(const TableState& table, const THand& hand, int col, int row, bool dealt) {
   std::string name = What(table, col, row, dealt) + ", " + Where(table, col, row);

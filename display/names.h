@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "game/game.h"
 #include "game/moves.h"
 #include "game/table.h"
 
@@ -47,6 +49,37 @@ std::string HintName(const TableState& table, int fromCol, int fromRow, int toCo
 // 10.". `before` is the table the event met. Nothing for an event that
 // did nothing.
 std::string OutcomeWords(const Outcome& what, const TableState& before, bool dealt);
+// The key f: what it turned up, place by place in reading order, "Turned
+// up: 7 of hearts, stack, column 2, row 3; 5 of clubs, stack, column 3,
+// row 3."; "Nothing turned up." when no card lay face down. `before` is the
+// table the key met.
+std::string TurnedUpWords(const TableState& before);
+// What a step taken back undid, where the card went back to: "the 2 of
+// spades back to stack, column 2, row 3.", "the 7 of hearts face down again,
+// stack, column 2, row 3.", "the cards f turned up face down again.", "the
+// restart.", "the charge of 10 points.".
+std::string UndoneWords(const Step& step);
+// The reserve in one utterance: "Reserve, 3 cards: Ace of spades, 9 of
+// hearts, King of clubs." ("The reserve is empty.").
+std::string ReserveWords(const TableState& table);
+// The table in one utterance: every grid place in reading order, by its
+// name, "Table: empty, court cell, left; face down, 6 cards, stack, column
+// 2, row 2; ..." ("Nothing is dealt yet: Ctrl+D deals." before a deal).
+std::string TableWords(const TableState& table, const THand& hand, bool dealt);
+// What the player asks of the game's state (the key i): "Score 120, best
+// 300. This game can still be won. Holding the 7 of hearts from reserve
+// card 3 of 16. Deal 4001." `verdict` is the verdict's sentence as known
+// (empty: not known, and not checked), `deal` the deal's number (none: a
+// deal with no number).
+struct GameFacts {
+  std::int32_t score = 0;
+  std::optional<std::int32_t> best;
+  std::string verdict;
+  std::optional<std::uint32_t> deal;
+  bool dealt = false;
+};
+std::string FactsWords(const TableState& table, const THand& hand, const GameFacts& facts);
+
 // Whether the score belongs after those words: the event changed it, or
 // could have (a step), and not for a pick-up or a drop at no cost.
 bool OutcomeTellsScore(const Outcome& what);

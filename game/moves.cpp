@@ -208,6 +208,7 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
   // The winning click deals the next game before it goes on.
   if (IsWon(table)) {
     out.won = true;
+    window.WinningMove(out);
     window.EndGame(true);
   }
   if (table.Score < 0) table.Score = 0;

@@ -23,6 +23,8 @@ struct THand {
   std::int16_t LastY = 0;
 };
 
+struct Outcome;
+
 // What the move rules need of the window.
 class GameWindow {
  public:
@@ -31,6 +33,9 @@ class GameWindow {
   virtual void UpdatePile(int col, int row) = 0;
   // Reports the game that just ended and deals the next one.
   virtual void EndGame(bool won) = 0;
+  // The click that cleared the table, just before EndGame(true) reports
+  // the won game: what it did.
+  virtual void WinningMove(const Outcome& /*what*/) {}
 };
 
 // What one click or key did, in the game's own terms: what a screen reader

@@ -25,7 +25,6 @@ std::uint64_t CardsDigest(const TableState& t) {
 }
 
 constexpr const char* kNoEarlierWinnable = "No earlier table of this game can be won";
-constexpr const char* kWinnableAsItStands = "This game can still be won as it stands";
 
 }  // namespace
 
@@ -158,6 +157,7 @@ Verdicts::UndoProgress Verdicts::StepUndoToWinnable(const Game& game) {
                    "Took back " + std::to_string(*won) + (*won == 1 ? " step." : " steps.")};
     } else {
       note_ = Note{game.Table(), won ? kWinnableAsItStands : kNoEarlierWinnable};
+      progress.answer = note_->text;
     }
   }
   return progress;

@@ -33,6 +33,7 @@ class Verdicts {
   // What the status line says of a table that cannot be won any more: of
   // a game that could be won before, and of a deal that never could.
   static constexpr const char* kLostText = "This game can no longer be won";
+  static constexpr const char* kWinnableAsItStands = "This game can still be won as it stands";
   static constexpr const char* kDealLostText = "This deal cannot be won";
 
   // What a search answered of `table` (undecided answers are not kept).
@@ -84,6 +85,9 @@ class Verdicts {
   struct UndoProgress {
     std::optional<TableState> search;
     std::optional<std::size_t> undo;
+    // Ended with nothing taken back: the answer the player asked for
+    // (kWinnableAsItStands, or that no earlier table can be won).
+    std::optional<std::string> answer;
   };
   UndoProgress StepUndoToWinnable(const Game& game);
 

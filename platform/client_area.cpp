@@ -509,7 +509,7 @@ void ClientArea::keyPressEvent(QKeyEvent* event) {
   // even where the window system gives it a text (Alt+f gives "f").
   constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier;
   if (event->modifiers() & kCommandModifiers) {
-    QWidget::keyPressEvent(event);
+    if (!events_.ClientCommandKey(event->keyCombination())) QWidget::keyPressEvent(event);
     return;
   }
   switch (event->key()) {
@@ -526,7 +526,7 @@ void ClientArea::keyPressEvent(QKeyEvent* event) {
     default: break;
   }
   if (text.isEmpty()) {
-    QWidget::keyPressEvent(event);
+    if (!events_.ClientCommandKey(event->keyCombination())) QWidget::keyPressEvent(event);
     return;
   }
   for (QChar c : text) events_.ClientKey(c);

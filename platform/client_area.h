@@ -38,6 +38,10 @@ class ClientEvents {
   // command modifier; `repeat` for the window system's auto-repeat of a
   // held key.
   virtual void ClientCursorKey(Qt::Key /*key*/, bool /*repeat*/) {}
+  // A key with Alt, Ctrl or Meta, or one that gives no character (F5), that
+  // no enabled command took: true when the owner answered it (the shortcut
+  // of a command that is disabled now).
+  virtual bool ClientCommandKey(QKeyCombination /*key*/) { return false; }
 };
 
 // The main window's client area. It shows a retained 32-bit picture that
@@ -129,6 +133,7 @@ class ClientArea : public QWidget {
   // The clock animations run on: the display's unless set (tests step
   // their own). It must outlive the client area, or be set again.
   void SetClock(AnimationClock* clock);
+  AnimationClock& Clock() const { return *clock_; }
 
   // The picture as the window shows it, the drag rectangle included.
   QImage Composed() const;

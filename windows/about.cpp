@@ -51,6 +51,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
   Comments->setWordWrap(true);
   Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+  // A screen reader reads the box's labels, but passes over the two beside
+  // the icon: the version is said with the box's own description.
+  setAccessibleDescription(QStringLiteral("Corvale, version " CORVALE_VERSION "."));
   OKButton->setFocus();
 }
 

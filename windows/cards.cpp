@@ -366,6 +366,25 @@ void TForm1::ClientRightClick(int x, int y) {
   PlayEvent([&] { FormRightClick(x, y); });
 }
 
+bool TForm1::ClientCommandKey(QKeyCombination key) {
+  // The shortcut of a command that is disabled now: said why, and nothing
+  // else happens (the menu keeps its look).
+  for (QMenu* menu : {Game1, Move1, View1, Help1})
+    for (QAction* action : menu->actions()) {
+      if (action->isEnabled() || !action->shortcuts().contains(QKeySequence(key))) continue;
+      PlayEvent([&] { Say(WhyDisabled(action)); });
+      return true;
+    }
+  return false;
+}
+
+std::string TForm1::WhyDisabled(const QAction* action) const {
+  if (!game_.Dealt()) return "Nothing is dealt yet: Ctrl+D deals.";
+  if (action == Redo1) return "Nothing to redo.";
+  if (action == UndoToWinnable1 && game_.CanUndo()) return std::string(Verdicts::kWinnableAsItStands) + ".";
+  return "Nothing to undo.";
+}
+
 bool TForm1::ClientDragStart(int x, int y) {
   BeforeEvent();
   bool started = false;
@@ -435,6 +454,7 @@ void TForm1::ClickOn(Place place) {
   client_->HideOverlay();
   motion_->Put();
   const TableState before = game_.Table();
+  clickMet_ = before;
   const Outcome out = game_.Click(place, *this);
   // A won game's end is told by its message box, and then its next deal.
   if (!out.won) Tell(out, before);
@@ -447,7 +467,12 @@ void TForm1::Tell(const Outcome& what, const TableState& before) {
   Say(words);
 }
 
-void TForm1::Say(const std::string& words) { speech_ = QString::fromStdString(words); }
+void TForm1::Say(const std::string& words) {
+  // All an event says, in the order it happened ("Dropped." before a hint).
+  if (words.empty()) return;
+  if (!speech_.isEmpty()) speech_ += QLatin1Char(' ');
+  speech_ += QString::fromStdString(words);
+}
 
 void TForm1::DropHeldHand() {
   client_->EndDrag();
@@ -484,6 +509,31 @@ void TForm1::FormMouseMove(int X, int Y) {
 }
 
 void TForm1::FormKeyPress(QChar Key) {
+  // The game's state on request; nothing changes.
+  if (Key == QLatin1Char('i')) {
+    GameFacts facts;
+    facts.score = game_.Table().Score;
+    facts.best = statusLine_->Best();
+    facts.dealt = game_.Dealt();
+    facts.deal = game_.DealNumber();
+    switch (verdicts_.Of(game_)) {
+      case Verdict::Winnable: facts.verdict = "This game can still be won."; break;
+      case Verdict::Lost: facts.verdict = verdicts_.LostWords(game_) + "."; break;
+      default:
+        if (showVerdict_) facts.verdict = "Checking whether this game can be won.";
+        break;
+    }
+    Say(FactsWords(game_.Table(), game_.Hand(), facts));
+    return;
+  }
+  if (Key == QLatin1Char('r')) {
+    Say(game_.Dealt() ? ReserveWords(game_.Table()) : "Nothing is dealt yet: Ctrl+D deals.");
+    return;
+  }
+  if (Key == QLatin1Char('t')) {
+    Say(TableWords(game_.Table(), game_.Hand(), game_.Dealt()));
+    return;
+  }
   if (Key == QLatin1Char('s')) {
     // The card or run on the cursor's place (or the hand held) sent home.
     if (const THand hand = game_.Hand(); hand.Dragging) {
@@ -502,7 +552,11 @@ void TForm1::FormKeyPress(QChar Key) {
 
 void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
   if (Key == Qt::Key_Escape) {
-    if (game_.Hand().Dragging) DropHeldHand();
+    if (game_.Hand().Dragging) {
+      DropHeldHand();
+    } else {
+      Say("No card is held.");
+    }
     return;
   }
   const bool click = Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space;
@@ -519,7 +573,13 @@ void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
   using Arrow = KeyboardCursor::Arrow;
   const Arrow arrow = Key == Qt::Key_Left ? Arrow::Left : Key == Qt::Key_Right ? Arrow::Right
                       : Key == Qt::Key_Up ? Arrow::Up : Arrow::Down;
+  const Place at{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())};
   cursor_.Move(arrow, game_.Table().ReserveCount);
+  if (at == Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())}) {
+    // At the table's edge: the cursor stays, and says why.
+    Say(arrow == Arrow::Left ? "No place further left." : arrow == Arrow::Right ? "No place further right."
+        : arrow == Arrow::Up ? "No place further up." : "No place further down.");
+  }
 }
 
 // ---- the keyboard cursor, its marks, and screen readers ------------------------------
@@ -566,7 +626,25 @@ int TForm1::SelectedPlace() const {
   return hand.Dragging ? SpokenTable::IndexOf(Place{hand.SrcCol, hand.SrcRow}) : -1;
 }
 
+bool TForm1::event(QEvent* event) {
+  // The resume's words are read from the first activation on.
+  if (event->type() == QEvent::WindowActivate && !resumeWords_.empty() && !resumeReadFrom_)
+    resumeReadFrom_ = client_->Clock().NowMs();
+  return QMainWindow::event(event);
+}
+
 void TForm1::BeforeEvent() {
+  if (!resumeWords_.empty()) {
+    client_->setAccessibleName(QStringLiteral("Card table"));
+    // Cut short by this key, or never begun: said before anything of it,
+    // the place the key moves to in the same words.
+    if (!resumeReadFrom_ || client_->Clock().NowMs() - *resumeReadFrom_ < kResumeReadMs) {
+      Say(resumeWords_);
+      focusTold_ = FocusTold::InWords;
+    }
+    resumeWords_.clear();
+    resumeReadFrom_.reset();
+  }
   // What still moves arrives at once: the event meets the still table.
   motion_->Before(game_);
   // What the last event said goes before anything of this one.
@@ -625,24 +703,29 @@ void TForm1::PlayEvent(const std::function<void()>& handler) {
 void TForm1::Undo1Click() {
   client_->EndDrag();
   client_->HideOverlay();
-  TellSteps("Undone: ", game_.Undo(*this));
+  TellSteps(true, game_.Undo(*this));
 }
 
 void TForm1::Redo1Click() {
   client_->EndDrag();
   client_->HideOverlay();
-  TellSteps("Redone: ", game_.Redo(*this));
+  TellSteps(false, game_.Redo(*this));
 }
 
-void TForm1::TellSteps(const std::string& done, const std::vector<Step>& steps) {
-  if (steps.empty()) return;
-  std::string words;
-  if (steps.size() == 1) {
-    words = OutcomeWords(steps.front().what, steps.front().before, true);
-  } else {
-    words = std::to_string(steps.size()) + " steps.";
+void TForm1::TellSteps(bool undone, const std::vector<Step>& steps) {
+  if (steps.empty()) {
+    Say(undone ? "Nothing to undo." : "Nothing to redo.");
+    return;
   }
-  Say(done + words + ScoreWords(game_.Table().Score));
+  std::string words;
+  if (steps.size() > 1) words = (undone ? "Took back " : "Made again ") + std::to_string(steps.size()) + " steps.";
+  // Each step, the last one made first when taken back.
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = undone ? steps[steps.size() - 1 - i] : steps[i];
+    words += (words.empty() ? "" : " ") + std::string(undone ? "Undone: " : "Redone: ") +
+             (undone ? UndoneWords(step) : OutcomeWords(step.what, step.before, true));
+  }
+  Say(words + ScoreWords(game_.Table().Score));
 }
 
 void TForm1::Hint1Click() {
@@ -687,11 +770,17 @@ void TForm1::RunSearches() {
     client_->EndDrag();
     client_->HideOverlay();
     ClearHint();
-    TellSteps("Undone to a table that can be won: ", game_.UndoSteps(*undo.undo, *this));
+    const std::vector<Step> steps = game_.UndoSteps(*undo.undo, *this);
+    // "Took back 3 steps." (the note the message label shows), then each.
+    Say(steps.size() == 1 ? "Took back 1 step." : "");
+    TellSteps(true, steps);
   }
+  // Asked for, the answer is said even when the line shows it already.
+  if (undo.answer) Say(*undo.answer + ".");
   if (const std::optional<Verdicts::HintAnswer> answer = verdicts_.TakeHintAnswer(game_))
     dispatch_.Run([&] { HintFound(*answer); });
-  statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(verdicts_.Message(game_, showVerdict_)));
+  statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(verdicts_.Message(game_, showVerdict_)),
+                          !undo.undo && !undo.answer);
   if (const std::optional<TableState> play = verdicts_.SearchOfPlay(game_, showVerdict_)) {
     SearchOf(*play);
   } else {
@@ -738,7 +827,12 @@ void TForm1::ShowHint(const SolverMove& first) {
   hint.text = QString::fromStdString(HintName(table, first.from.Col, first.from.Row, turn ? 0 : first.to.Col,
                                               first.to.Row));
   hint_ = hint;
-  if (cursor_.Shown()) cursor_.MoveTo(hint.source.Col, hint.source.Row);
+  // The cursor goes to the hint's card, and its words name the place: a
+  // reader hears them at once, not the place read first.
+  if (cursor_.Shown()) {
+    cursor_.MoveTo(hint.source.Col, hint.source.Row);
+    focusTold_ = FocusTold::Unsaid;
+  }
   statusLine_->SetTip(hint.text);
   // Heard even when the cursor stands on the hinted place already.
   Say(hint.text.toStdString());
@@ -804,7 +898,17 @@ void TForm1::Announce() {
   for (int index : changes.renamed) client_->AccessibleNameChanged(index);
   if (changes.deselected >= 0) client_->AccessibleSelectionChanged(changes.deselected, false);
   if (changes.selected >= 0) client_->AccessibleSelectionChanged(changes.selected, true);
-  if (changes.focusMoved) client_->AccessibleFocusChanged();
+  if (changes.focusMoved) {
+    switch (std::exchange(focusTold_, FocusTold::ByEvent)) {
+      case FocusTold::ByEvent: client_->AccessibleFocusChanged(); break;
+      case FocusTold::InWords:
+        Say(FocusedPlace() >= 0 ? corvale::PlaceName(game_.Table(), game_.Hand(), cursor_.Col(), cursor_.Row(), game_.Dealt()) + "."
+                                : std::string());
+        break;
+      case FocusTold::Unsaid: break;
+    }
+  }
+  focusTold_ = FocusTold::ByEvent;
 }
 
 void TForm1::FormResize() { ArenaUpdate(); }
@@ -851,6 +955,14 @@ void TForm1::Deal() {
   game_.Deal(dealt, NewIdentity(), number);
   FormResize();
   Say("New deal.");
+}
+
+void TForm1::WinningMove(const Outcome& what) {
+  // Heard first: what the last click did, then that the game is won; then
+  // the box that reports it.
+  Say(OutcomeWords(what, clickMet_, true) + " The game is won.");
+  statusLine_->Speech().Say(std::exchange(speech_, QString()));
+  statusLine_->Speech().Flush();
 }
 
 void TForm1::EndGame(bool Won) {
@@ -990,7 +1102,11 @@ void TForm1::Restart1Click() {
   client_->EndDrag();
   client_->HideOverlay();
   ClearHint();
-  if (game_.Restart(*this)) Say("Restarted: the deal as it was dealt." + ScoreWords(game_.Table().Score));
+  if (game_.Restart(*this)) {
+    Say("Restarted: the deal as it was dealt." + ScoreWords(game_.Table().Score));
+  } else {
+    Say(game_.Dealt() ? "Nothing to restart: the table is as it was dealt." : "Nothing is dealt yet: Ctrl+D deals.");
+  }
 }
 
 void TForm1::Statistics1Click() {
@@ -1023,7 +1139,12 @@ bool TForm1::ResumeGame() {
   verdicts_.ForgetPlan();
   statusLine_->SetBest(0);
   FormResize();
-  Say("Your last game, resumed." + ScoreWords(game_.Table().Score));
+  // Read first: the table's name carries the words until the first event
+  // (a screen reader reads it as the window gets the focus, before the
+  // table's instructions), and a key pressed before they can have been
+  // heard says them first (BeforeEvent).
+  resumeWords_ = "Your last game, resumed." + ScoreWords(game_.Table().Score);
+  client_->setAccessibleName(QString::fromStdString(resumeWords_) + QStringLiteral(" Card table"));
   AfterEvent();
   return true;
 }

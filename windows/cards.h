@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include "display/drawing.h"
@@ -253,6 +254,7 @@ class TForm1 : public QMainWindow,
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // Every click, whatever made it (a mouse click, the release of a drag, a
@@ -264,6 +266,8 @@ class TForm1 : public QMainWindow,
   // The place lit under the held hand: the one under the card carried or
   // dragged (or, held with the keyboard, the cursor's), when it would take it.
   std::optional<Place> LitTarget() const;
+  // Why a command of the menus is disabled now, in a few words.
+  std::string WhyDisabled(const QAction* action) const;
   // Drops a held hand without a put-down, as a click on no place does,
   // ending a drag that holds it.
   void DropHeldHand();
@@ -272,7 +276,9 @@ class TForm1 : public QMainWindow,
   // where the outcome changed it; the steps an undo took back or a redo
   // made again; any other words.
   void Tell(const Outcome& what, const TableState& before);
-  void TellSteps(const std::string& done, const std::vector<Step>& steps);
+  // Undo's, Redo's or Undo to Winnable's steps, each where its card went
+  // ("Nothing to undo." / "Nothing to redo." for none).
+  void TellSteps(bool undone, const std::vector<Step>& steps);
   void Say(const std::string& words);
 
   // Before every click, key and command: a hint or Undo to Winnable under
@@ -323,6 +329,8 @@ class TForm1 : public QMainWindow,
   void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
   void ClientRightClick(int x, int y) override;
+  void WinningMove(const Outcome& what) override;
+  bool ClientCommandKey(QKeyCombination key) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;
   void ClientResize() override;
@@ -363,6 +371,8 @@ class TForm1 : public QMainWindow,
   int failedCloses_ = 0;
   // Where the hand of the drag under way came from.
   Place dragSource_;
+  // The table the last click met (the winning move's words name its places).
+  TableState clickMet_;
   int shuffles_ = 0;
   bool winnableOnly_ = false;
   bool askBeforeDealing_ = false;     // off without a settings file (tests, the driver)
@@ -376,6 +386,17 @@ class TForm1 : public QMainWindow,
   KeyboardCursor cursor_;
   // What a screen reader is told once the event ends.
   QString speech_;
+  // How a move of the keyboard cursor is told this event: as a focus event
+  // (a reader reads the place), in the event's own words, or not at all
+  // (words that name the place already, a hint's).
+  enum class FocusTold { ByEvent, InWords, Unsaid };
+  FocusTold focusTold_ = FocusTold::ByEvent;
+  // A resumed game's words, until the first event; when the window was
+  // first active (on the client area's clock), and how long a reader takes
+  // to say them from then.
+  std::string resumeWords_;
+  std::optional<std::int64_t> resumeReadFrom_;
+  static constexpr int kResumeReadMs = 5000;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

@@ -59,7 +59,7 @@ void StatusLine::ShowScore(std::int32_t score) {
 
 QString StatusLine::ScoreCaption() const { return panel_->Caption(); }
 
-void StatusLine::SetMessage(Message cause, const QString& text) {
+void StatusLine::SetMessage(Message cause, const QString& text, bool say) {
   if (text == messages_[cause]) return;
   messages_[cause] = text;
   QStringList shown;
@@ -69,7 +69,7 @@ void StatusLine::SetMessage(Message cause, const QString& text) {
   message_->setAccessibleName(all);
   message_->setToolTip(all);
   LayOut();
-  if (text.isEmpty()) return;
+  if (text.isEmpty() || !say) return;
   if (inEvent_) {
     heldMessages_ << text;
   } else {

@@ -53,8 +53,9 @@ class StatusLine {
   void ShowScore(std::int32_t score);
   QString ScoreCaption() const;
 
-  // Sets the message of `cause` (empty: its cause ended).
-  void SetMessage(Message cause, const QString& text);
+  // Sets the message of `cause` (empty: its cause ended); a new one is
+  // said unless `say` is false (the event's words said it already).
+  void SetMessage(Message cause, const QString& text, bool say = true);
   // All of the messages shown, as the label's accessible name holds them.
   QString MessageCaption() const;
   // The tooltip of the whole line (the hint's words while one is shown).

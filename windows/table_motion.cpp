@@ -16,20 +16,27 @@ void TableMotion::SetShowHeld(bool on) {
 
 void TableMotion::Before(const Game& game) {
   client_.FinishAnimation();
+  Note(game);
+  // A hand held where it was carried is let go there.
+  letGo_ = hand_.Dragging ? carried_ : std::nullopt;
+}
+
+void TableMotion::Note(const Game& game) {
   id_ = game.Id();
   dealt_ = game.Dealt();
   undone_ = game.UndoHistory().size();
   redoable_ = game.RedoHistory().size();
   table_ = game.Table();
   hand_ = game.Hand();
-  // A hand held where it was carried is let go there.
-  letGo_ = hand_.Dragging ? carried_ : std::nullopt;
 }
 
 void TableMotion::After(const Game& game) {
   if (!game.Hand().Dragging) Put();
   const std::optional<QPointF> letGo = std::exchange(letGo_, std::nullopt);
-  if (!animate_ || !game.Dealt()) return;
+  if (!animate_ || !game.Dealt()) {
+    Note(game);
+    return;
+  }
   const int width = client_.ClientWidth();
   const std::vector<Step>& undo = game.UndoHistory();
   const std::vector<std::vector<Step>>& redo = game.RedoHistory();
@@ -52,6 +59,8 @@ void TableMotion::After(const Game& game) {
     motion = ReturnMotion(table_, hand_, *letGo, width);  // dropped or refused: back to its place
   }
   Start(std::move(motion), game.Table());
+  // Seen: an After with no Before (a search's answer) shows nothing again.
+  Note(game);
 }
 
 void TableMotion::Start(Motion motion, const TableState& now) {

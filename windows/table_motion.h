@@ -51,6 +51,8 @@ class TableMotion {
 
  private:
   void Start(Motion motion, const TableState& now);
+  // What the game is now, to see what the next event does.
+  void Note(const Game& game);
 
   ClientArea& client_;
   const TableDrawing& drawing_;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "display/names.h"
 #include "game/solver.h"
 #include "tests/windows/program_fixture.h"
 
@@ -25,6 +26,11 @@ class SpeechTest : public QObject {
   void eachActionIsToldWithTheScore() {
     Dealt g;
     Said said(g.f.form());
+    // What f turns up, place by place in reading order.
+    const QString kTurned = QStringLiteral(
+        "Turned up: Queen of diamonds, stack, column 2, row 2; 8 of clubs, stack, column 3, row 2; 7 of diamonds, "
+        "stack, column 2, row 3; 2 of clubs, stack, column 3, row 3; Ace of diamonds, stack, column 2, row 4; "
+        "9 of hearts, stack, column 3, row 4.");
     const struct {
       const char* what;
       std::function<void()> act;
@@ -46,9 +52,10 @@ class SpeechTest : public QObject {
          "Charged 10. Score 0."},
         {"a drop at no cost on the reserve", [&] { g.Move(Dealt::Reserve(2), Dealt::Reserve(3)); },
          "Picked up 2 of spades, reserve card 2 of 15.|Dropped."},
-        {"f", [&] { g.Key(Qt::Key_F); }, "Every top card turned up. Score 80."},
-        {"Undo", [&] { g.f.form().Undo1->trigger(); }, "Undone: Every top card turned up. Score 0."},
-        {"Redo", [&] { g.f.form().Redo1->trigger(); }, "Redone: Every top card turned up. Score 80."},
+        {"f", [&] { g.Key(Qt::Key_F); }, kTurned + " Score 80."},
+        {"Undo", [&] { g.f.form().Undo1->trigger(); }, "Undone: the cards f turned up face down again. Score 0."},
+        {"Redo", [&] { g.f.form().Redo1->trigger(); }, "Redone: " + kTurned + " Score 80."},
+        {"f with nothing face down", [&] { g.Key(Qt::Key_F); }, "Nothing turned up. Score 160."},
         {"a click on an empty place", [&] { g.Click(Dealt::Grid(4, 4)); }, "Nothing to pick up."},
         {"a deal", [&] { g.f.dialogs.QueueInput(std::nullopt); g.f.form().Deal1->trigger(); }, "New deal."},
     };
@@ -56,6 +63,170 @@ class SpeechTest : public QObject {
       step.act();
       QCOMPARE(said.Take().join(QLatin1Char('|')), step.words);
     }
+  }
+
+  // Every key How to Play lists is answered when it has nothing to do, and
+  // the answer changes nothing a player sees: Escape with nothing held,
+  // the shortcuts of disabled commands, Restart on a fresh deal, an arrow
+  // at the table's edge; i, r and t tell the state, the reserve and the
+  // table. Keys How to Play does not list stay silent.
+  void aKeyWithNothingToDoSaysWhy() {
+    Dealt g;
+    TForm1& form = g.f.form();
+    ClientArea& area = g.f.client();
+    Said said(form);
+    const QImage picture = area.Shown();
+    const TableState table = g.table();
+    const struct {
+      const char* what;
+      std::function<void()> press;
+      QString words;
+    } keys[] = {
+        {"Escape", [&] { g.Key(Qt::Key_Escape); }, "No card is held."},
+        {"Ctrl+Z", [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier); }, "Nothing to undo."},
+        {"Ctrl+Shift+Z", [&] { QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
+         "Nothing to redo."},
+        {"Ctrl+Shift+H", [&] { QTest::keyClick(&area, Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier); },
+         "Nothing to undo."},
+        {"F5", [&] { QTest::keyClick(&area, Qt::Key_F5); }, "Nothing to restart: the table is as it was dealt."},
+        {"i", [&] { QTest::keyClick(&area, Qt::Key_I); },
+         "Score 0, best 0. No card is held. A deal with no number."},
+        {"r", [&] { QTest::keyClick(&area, Qt::Key_R); }, QString::fromStdString(ReserveWords(table))},
+        {"t", [&] { QTest::keyClick(&area, Qt::Key_T); },
+         QString::fromStdString(TableWords(table, THand{}, true))},
+        {"a key How to Play does not list", [&] { QTest::keyClick(&area, Qt::Key_Q); }, QString()},
+        {"an arrow that shows the cursor", [&] { g.Key(Qt::Key_Up); }, QString()},
+    };
+    for (const auto& key : keys) {
+      key.press();
+      QCOMPARE(said.Take().join(QLatin1Char('|')), key.words);
+    }
+    // At the table's edge: the cursor (on (2,2)) goes up to the no place's
+    // row, which it skips: up from row 2 of the middle column is the edge.
+    const struct {
+      Qt::Key key;
+      QString words;
+    } edges[] = {{Qt::Key_Up, "No place further up."},
+                 {Qt::Key_Left, QString()},
+                 {Qt::Key_Left, "No place further left."},
+                 {Qt::Key_Down, QString()},
+                 {Qt::Key_Down, QString()},
+                 {Qt::Key_Down, "No place further down."}};
+    for (const auto& edge : edges) {
+      g.Key(edge.key);
+      const QStringList words = said.Take();
+      if (edge.words.isEmpty()) {
+        QVERIFY2(words.join(' ').indexOf(QStringLiteral("No place")) < 0, qPrintable(words.join('|')));
+      } else {
+        QCOMPARE(words.join(QLatin1Char('|')), edge.words);
+      }
+    }
+    QVERIFY(g.table().Arena == table.Arena && g.table().Deck == table.Deck);
+    QCOMPARE(g.undo(), std::size_t{0});
+    // Nothing new on the screen but the cursor's ring.
+    area.SetMarks({});
+    QCOMPARE(area.Shown(), picture);
+  }
+
+  // Undo to Winnable on a table known to be winnable (the command is
+  // disabled then) answers that it can be won as it stands; asked while
+  // the verdict is not shown, its search answers the same, each time.
+  void undoToWinnableOnAWinnableTableSaysSo() {
+    OrderedGame g(SeedDeck(1));
+    TForm1& form = g.f.form();
+    Said said(form);
+    g.Click(OrderedGame::Grid(2, 2));  // a step: something to undo
+    form.ShowWhetherWinnable1->trigger();
+    QVERIFY(SettleSearches(form));
+    QVERIFY(!form.UndoToWinnable1->isEnabled());
+    said.Take();
+    QTest::keyClick(&g.f.client(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(said.Take(), QStringList{"This game can still be won as it stands."});
+    form.ShowWhetherWinnable1->trigger();
+    said.Take();
+    for (int ask = 0; ask < 2; ++ask) {
+      form.UndoToWinnable1->trigger();
+      QVERIFY(SettleSearches(form));
+      QCOMPARE(said.Take(), QStringList{"This game can still be won as it stands."});
+    }
+    QCOMPARE(g.undo(), std::size_t{1});
+  }
+
+  // A hint moves the cursor to its card without a focus event (a reader
+  // would read the place first, and the hint's words after it): the words,
+  // which name the place, are all that is heard; the next arrow moves on
+  // from there as ever.
+  void aHintIsHeardAtOnceNotThePlaceFirst() {
+    OrderedGame g(SeedDeck(1));
+    // The High Scores the deal showed closed, the table has the focus back
+    // and has told it (a focus-in tells it a moment later).
+    struct FocusIns : QObject {
+      bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::FocusIn;
+        return false;
+      }
+      int count = 0;
+    } focusIns;
+    g.f.client().installEventFilter(&focusIns);
+    g.f.program->Form2.hide();
+    g.f.form().activateWindow();
+    QTRY_VERIFY(focusIns.count > 0);
+    QCoreApplication::processEvents();
+    g.f.client().removeEventFilter(&focusIns);
+    Said said(g.f.form());
+    g.Key(Qt::Key_Down);  // shows the cursor
+    said.Take();
+    std::vector<QAccessible::Event> told;
+    g.f.client().SetAccessibleListener([&](QAccessible::Event e, int) { told.push_back(e); });
+    g.f.form().Hint1->trigger();
+    QVERIFY(SettleSearches(g.f.form()));
+    const QStringList words = said.Take();
+    QCOMPARE(words.size(), 1);
+    QVERIFY2(words[0].startsWith(QStringLiteral("Hint: ")), qPrintable(words[0]));
+    QVERIFY(std::find(told.begin(), told.end(), QAccessible::Focus) == told.end());
+    told.clear();
+    g.Key(Qt::Key_Down);
+    g.Key(Qt::Key_Up);
+    QVERIFY(std::find(told.begin(), told.end(), QAccessible::Focus) != told.end());
+    g.f.client().SetAccessibleListener({});
+  }
+
+  // A hint asked while a card is held drops it, and says so before the hint.
+  void aHintWhileHoldingSaysDroppedFirst() {
+    OrderedGame g(SeedDeck(1));
+    Said said(g.f.form());
+    g.Click(OrderedGame::Reserve(1));
+    said.Take();
+    g.f.form().Hint1->trigger();
+    QVERIFY(SettleSearches(g.f.form()));
+    const QStringList words = said.Take();
+    QCOMPARE(words.size(), 1);
+    QVERIFY2(words[0].startsWith(QStringLiteral("Dropped. Hint: ")), qPrintable(words[0]));
+    QVERIFY(!g.f.form().Hand().Dragging);
+  }
+
+  // The win is told: the winning click's words, then that the game is won,
+  // before the box that reports it.
+  void theWinningMoveIsToldThenTheWinThenTheBox() {
+    OrderedGame w(SeedDeck(1));
+    std::vector<std::string> heard;  // speech and boxes, in the order they came
+    w.f.dialogs.Log = [&](const std::string& line) { heard.push_back(line); };
+    w.f.form().Speech().SetListener([&](const QString& words) { heard.push_back("said " + words.toStdString()); });
+    const SolveResult r = Solve(w.table());
+    QVERIFY(r.winnable);
+    for (const SolverMove& m : r.line) {
+      const auto at = [](Place p) { return p.Col == kReserveColumn ? Dealt::Reserve(p.Row) : Dealt::Grid(p.Col, p.Row); };
+      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
+          !w.table().At(m.from.Col, m.from.Row).FaceUp)
+        w.Click(at(m.from));
+      w.Move(at(m.from), at(m.to));
+    }
+    w.f.form().Speech().SetListener({});
+    const auto box = std::find_if(heard.begin(), heard.end(), [](const std::string& l) { return l.rfind("message \"Good job!", 0) == 0; });
+    QVERIFY(box != heard.end() && box != heard.begin());
+    const std::string before = *(box - 1);
+    QVERIFY2(before.starts_with("said ") && before.ends_with(". The game is won."), before.c_str());
+    QVERIFY2(before.find(" on ") != std::string::npos || before.find("completed.") != std::string::npos, before.c_str());
   }
 
   // A run from Ace to King is told as completed; Undo after several steps
@@ -166,23 +337,50 @@ class SpeechTest : public QObject {
     QCOMPARE(list->childCount(), static_cast<int>(menu->actions().size()));
   }
 
-  // A game kept at a close comes back at the next start, and is told with
-  // its score.
-  void theResumedGameIsToldWithItsScore() {
-    ProgramFixture f;
-    f.form().KeepGames();
-    f.form().Deal1->trigger();
-    f.QueueDeck(OrderedDeck());
-    f.dialogs.QueueInput(std::nullopt);
-    f.form().Deal1->trigger();
-    f.ClickAt(Dealt::Grid(2, 2).x, Dealt::Grid(2, 2).y);  // turned: score 5
-    f.WaitForSaves();
-    f.program.reset();  // a kill would leave the same
-    f.program = std::make_unique<Program>(f.dialogs, f.random);
-    Said said(f.form());
-    f.form().ResumeGame();
-    QCOMPARE(f.form().Table().Score, 5);
-    QCOMPARE(said.Take(), QStringList{QStringLiteral("Your last game, resumed. Score 5.")});
+  // A game kept at a close comes back at the next start, told with its
+  // score first: in the table's name, which a reader reads as the window
+  // gets the focus (before the table's instructions); a key pressed before
+  // a reader can have said them says them first, with the place the key
+  // went to in the same words (no focus event to cut them short); a key
+  // pressed later does not say them again.
+  void theResumedGameIsToldFirstAndNoKeyLosesIt() {
+    for (const bool quick : {true, false}) {
+      SteppedClock clock;
+      ProgramFixture f;
+      f.form().KeepGames();
+      f.form().Deal1->trigger();
+      f.QueueDeck(OrderedDeck());
+      f.dialogs.QueueInput(std::nullopt);
+      f.form().Deal1->trigger();
+      f.ClickAt(Dealt::Grid(2, 2).x, Dealt::Grid(2, 2).y);  // turned: score 5
+      f.WaitForSaves();
+      f.program.reset();  // a kill would leave the same
+      f.program = std::make_unique<Program>(f.dialogs, f.random);
+      f.client().SetClock(&clock);
+      Said said(f.form());
+      std::vector<QAccessible::Event> told;
+      f.client().SetAccessibleListener([&](QAccessible::Event e, int) { told.push_back(e); });
+      f.form().ResumeGame();
+      QCOMPARE(f.form().Table().Score, 5);
+      f.form().show();
+      QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+      QCOMPARE(f.client().accessibleName(), QStringLiteral("Your last game, resumed. Score 5. Card table"));
+      QCOMPARE(said.Take(), QStringList{});
+      if (!quick) clock.Advance(6000);
+      told.clear();
+      QTest::keyClick(&f.client(), Qt::Key_Right);  // shows the cursor on (2,2)
+      const QString place = QStringLiteral("King of diamonds face up, 5 more below, stack, column 2, row 2.");
+      if (quick) {
+        QCOMPARE(said.Take(), QStringList{QStringLiteral("Your last game, resumed. Score 5. ") + place});
+        QVERIFY(std::find(told.begin(), told.end(), QAccessible::Focus) == told.end());
+      } else {
+        QCOMPARE(said.Take(), QStringList{});
+        QVERIFY(std::find(told.begin(), told.end(), QAccessible::Focus) != told.end());
+      }
+      QCOMPARE(f.client().accessibleName(), QStringLiteral("Card table"));
+      f.client().SetAccessibleListener({});
+      f.client().SetClock(nullptr);
+    }
   }
 
   // Reset in the Statistics dialog, once the player agreed, is told; a no

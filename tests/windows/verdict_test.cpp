@@ -136,7 +136,11 @@ class VerdictTest : public QObject {
     QCOMPARE(form.MessageCaption(), QStringLiteral("Took back %1 %2.").arg(back).arg(back == 1 ? "step" : "steps"));
     QVERIFY(!form.UndoToWinnable1->isEnabled());
     form.Speech().Flush();
-    QVERIFY(said.last().startsWith(QStringLiteral("Undone to a table that can be won: ")));
+    // Said once: how far it went back, then each step, each where its card went.
+    const QString took = QStringLiteral("Took back %1 %2.").arg(back).arg(back == 1 ? "step" : "steps");
+    QVERIFY2(said.last().startsWith(took + QStringLiteral(" Undone: the ")), qPrintable(said.last()));
+    QCOMPARE(said.last().count(QStringLiteral("Undone: ")), static_cast<int>(back));
+    QCOMPARE(said.join('|').count(took), 1);
 
     form.Redo1->trigger();
     QVERIFY(SettleSearches(form));
