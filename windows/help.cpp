@@ -73,6 +73,11 @@ back.</li>
 <li>F turns every top card up.</li>
 <li>S sends the card or run on the cursor's place home (the card held, when
 one is), as a right click does.</li>
+<li>I tells the score, the best, whether the game can still be won (as far
+as it is known), the card held and the deal's number; R reads the whole
+reserve; T reads the whole table, place by place.</li>
+<li>A key or a command that has nothing to do says why ("Nothing to undo.",
+"No card is held.", "No place further left."), and changes nothing.</li>
 <li>Ctrl+D or Ctrl+N deals, Ctrl+G deals a deal by its number, F5 restarts,
 Ctrl+K chooses the card back, Ctrl+Q exits.</li>
 <li>Ctrl+Z undoes, Ctrl+Shift+Z redoes, Ctrl+H shows a hint, Ctrl+Shift+H

@@ -29,7 +29,7 @@ import sys
 import time
 import unittest
 
-from harness import TIMEOUT, Session, binary_from_args, main, missing
+from harness import TIMEOUT, Session, Table, binary_from_args, main, missing
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 ORCA = "/usr/bin/orca"
@@ -205,12 +205,17 @@ class HeardByOrca(unittest.TestCase):
             finally:
                 orca.stop()
 
-    def test_a_lost_game_is_heard_once_and_undo_to_winnable_answers(self):
+    def test_resumed_games_a_lost_one_and_a_won_one_are_heard_in_order(self):
         """A game that cannot be won (seed 79's deal, one card turned), kept
         by a close and resumed with Show Whether Winnable on as it is by
-        default: the message is heard once, after the resume's words, not
-        again at a step made after it; Undo to Winnable says that no earlier
-        table can be won."""
+        default: the resume's words come first, before the table's
+        instructions; the message is heard once, after them, not again at a
+        step made after it; Undo to Winnable says that no earlier table can
+        be won. Then a game one move from won (seed 1's deal, played by the
+        solver's line but for its last move), resumed with a key pressed as
+        soon as the window has the focus: the resume's words are heard all
+        the same, before the place the key went to; its last move, made by
+        the mouse, is heard, then that the game is won, then the box."""
         env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
         with Session(binary_from_args(), env=env, verdict=True) as s:
             script = os.path.join(s.folder, "keep.trace")
@@ -235,6 +240,42 @@ class HeardByOrca(unittest.TestCase):
                 orca.quiet(1.0)
                 self.assertNotIn("can no longer be won", orca.heard())
                 self.step(s, orca, "ctrl+shift+h", "No earlier table of this game can be won")
+                s.close_window(window)
+                self.assertEqual(s.wait_exit(s.game), 0)
+
+                # One move from won, kept by the driver: the newest kept game.
+                line = subprocess.run([os.environ["CORVALE_SOLVE"], "--script", "1"], capture_output=True,
+                                      text=True, check=True).stdout.splitlines()
+                at = [i for i, l in enumerate(line) if l.startswith("click ")][-2]  # the last move's two clicks
+                last = [tuple(int(v) for v in l.split()[1:]) for l in line[at:] if l.startswith("click ")]
+                with open(script, "w") as f:
+                    f.write("\n".join(line[:at]) + "\nclose-keep\n")
+                subprocess.run([os.environ["CORVALE_TRACE"], script], cwd=s.folder, env=trace_env, check=True,
+                               stdout=subprocess.DEVNULL)
+                orca.quiet()
+                orca.mark()
+                s.start_game()
+                window = s.wait(lambda: (s.windows("^Corvale$") or [None])[0], what="the window")
+                self.window = window
+                s.wait(lambda: s.active_window() == int(window), what="the window to have the focus")
+                self.press(s, "Right")
+                heard = orca.wait_for("Your last game, resumed.", "stack, column 2, row 2")
+                self.assertLess(heard.index("resumed"), heard.index("stack, column 2, row 2"))
+                s.wait_maximised(window)
+                table = Table(s, window)
+                orca.quiet()
+                orca.mark()
+                for x, y in last:
+                    # The driver's table is 640 wide: its click's place, clicked here.
+                    if x >= 640 - 65:
+                        rx, ry = table.layout.reserve((y - 2) // 18 + 1)
+                        table.click(rx + 40, ry + 8)
+                    else:
+                        bx, by = table.layout.base((x + 72) // 128, (y + 80) // 85)
+                        table.click(bx + x - ((x + 72) // 128 * 128 - 72), by + y - ((y + 80) // 85 * 85 - 80))
+                heard = orca.wait_for("The game is won.", "Good job!")
+                self.assertRegex(heard, r"(on .+|completed)\. The game is won\.")
+                self.assertLess(heard.index("The game is won."), heard.index("Good job!"))
             finally:
                 orca.stop()
 
@@ -281,8 +322,10 @@ class HeardByOrca(unittest.TestCase):
         # A hint says the step and both places (the cursor goes to the first);
         # asked again, with the cursor on that place now, it is heard again.
         hint = re.compile(r"Hint: (turn up the stack at column \d, row \d\.|move the .+, .+, to .+\.)")
-        self.step(s, orca, "ctrl+h", hint)
-        self.step(s, orca, "ctrl+h", hint)
+        for _ in range(2):
+            # Heard at once: the place the cursor went to is not read first.
+            heard = self.step(s, orca, "ctrl+h", hint)
+            self.assertTrue(heard.startswith("Hint: "), heard)
         # Back to (2,2) from wherever the hint took the cursor, a key at a
         # time (a key cuts short what is being said).
         for key in ("Left", "Left", "Left", "Left", "Up", "Up", "Up", "Down"):
@@ -309,13 +352,17 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Return", "Picked up %s" % card)
         self.step(s, orca, "Escape", "Dropped.")
         # Undo and Redo say what they took back and made again, and the score.
-        self.step(s, orca, "ctrl+z", "Undone: %s turned up." % card, "Score 10.")
+        self.step(s, orca, "ctrl+z", "Undone: the %s face down again, stack, column 2, row 2." % card, "Score 10.")
         self.step(s, orca, "ctrl+shift+z", "Redone: %s turned up." % card, "Score 15.")
-        # f, with the score.
-        self.step(s, orca, "f", "Every top card turned up.", "Score 95.")
+        # f names what it turned up, with the score.
+        self.step(s, orca, "f", "Turned up: ", "stack, column 3, row 4.", "Score 95.")
         # Restart: the same deal again, a step that Undo takes back.
         self.step(s, orca, "F5", "Restarted", "Score 0.")
-        self.step(s, orca, "ctrl+z", "Undone: Restarted.", "Score 95.")
+        self.step(s, orca, "ctrl+z", "Undone: the restart.", "Score 95.")
+        # A key with nothing to do says why.
+        self.step(s, orca, "Escape", "No card is held.")
+        # The state, on request.
+        self.step(s, orca, "i", "Score 95, best 0.", "No card is held.", "Deal ")
 
         # The Move menu, left with Escape: the place under the cursor again;
         # its checkable command says whether it is checked.
@@ -323,10 +370,14 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Up", re.compile(r"Winnable Deals Only check box checked"))
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
-        # How to Play, read by the arrows from the top, at each opening.
+        # How to Play, read by the arrows from the top, at each opening; closed,
+        # the place the cursor is on (after the window and the table's name,
+        # which Orca says when the focus comes back from another window),
+        # not the table's instructions.
         self.step(s, orca, "F1", "How to Play", "The aim.")
         self.step(s, orca, "Down", "Clear the table")
-        self.step(s, orca, "Escape", "stack, column 2, row 2")
+        heard = self.step(s, orca, "Escape", "stack, column 2, row 2")
+        self.assertNotIn("Click a face-down stack", heard)
         self.step(s, orca, "F1", "The aim.")
         self.step(s, orca, "Down", "Clear the table")
         self.step(s, orca, "Escape", "stack, column 2, row 2")
