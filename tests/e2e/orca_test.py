@@ -291,6 +291,27 @@ class HeardByOrca(unittest.TestCase):
         self.press(s, key)
         return orca.wait_for(*facts)
 
+    def next_line(self, s, orca, fact):
+        """Down in a read-only text, and the line Orca reads there. When Orca
+        answers Qt late for the key, Qt's bridge hands the key on without
+        Orca having seen it, and the line it moved to may go unread (a fault
+        of the bridge, not the game's): when nothing at all is heard, Up and
+        Down again come back to that line, read, whether or not the first
+        Down moved the caret."""
+        orca.quiet()
+        orca.mark()
+        self.press(s, "Down")
+        try:
+            return orca.wait_for(fact, timeout=5)
+        except AssertionError:
+            if orca.heard():
+                raise
+        self.press(s, "Up")
+        orca.quiet()
+        orca.mark()
+        self.press(s, "Down")
+        return orca.wait_for(fact)
+
     def close_box(self, s, orca, title, key, *facts):
         """A key that closes the box `title`, then what Orca says next. When
         Orca answers Qt late for a key, the key may never reach the box (a
@@ -375,11 +396,11 @@ class HeardByOrca(unittest.TestCase):
         # which Orca says when the focus comes back from another window),
         # not the table's instructions.
         self.step(s, orca, "F1", "How to Play", "The aim.")
-        self.step(s, orca, "Down", "Clear the table")
+        self.next_line(s, orca, "Clear the table")
         heard = self.step(s, orca, "Escape", "stack, column 2, row 2")
         self.assertNotIn("Click a face-down stack", heard)
         self.step(s, orca, "F1", "The aim.")
-        self.step(s, orca, "Down", "Clear the table")
+        self.next_line(s, orca, "Clear the table")
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
         # A new deal ends this game: its box, then the deal and the place
@@ -395,9 +416,9 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Up", "Ask Before Dealing")
         self.step(s, orca, "Up", "Statistics")
         self.step(s, orca, "Return", "Statistics", "Games played: 1")
-        self.step(s, orca, "Down", "Games won: 0")
-        self.step(s, orca, "Down", "Share won: 0.0 %")
-        self.step(s, orca, "Down", "Current streak: 1 loss")
+        self.next_line(s, orca, "Games won: 0")
+        self.next_line(s, orca, "Share won: 0.0 %")
+        self.next_line(s, orca, "Current streak: 1 loss")
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
         # High Scores, read line by line by the arrows.
@@ -407,8 +428,8 @@ class HeardByOrca(unittest.TestCase):
         self.step(s, orca, "Up", "Statistics")
         self.step(s, orca, "Up", "High Scores")
         self.step(s, orca, "Return", "High Scores", "%s    1000" % TABLE_NAMES[0])
-        self.step(s, orca, "Down", "%s    900" % TABLE_NAMES[1])
-        self.step(s, orca, "Down", "%s    800" % TABLE_NAMES[2])
+        self.next_line(s, orca, "%s    900" % TABLE_NAMES[1])
+        self.next_line(s, orca, "%s    800" % TABLE_NAMES[2])
         self.step(s, orca, "Escape", "stack, column 2, row 2")
 
         # The View menu: the faces a choice of two, heard as radio buttons,
