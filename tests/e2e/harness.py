@@ -291,17 +291,33 @@ class Session:
         return result.stdout
 
     def wait(self, condition, timeout=TIMEOUT, what="condition"):
-        """Polls `condition` until it returns something true; no fixed sleeps."""
-        deadline = time.monotonic() + timeout
+        """Polls `condition` until it returns something true; no fixed sleeps.
+
+        A wait that lasts beyond a second wakes the window manager once a
+        second: openbox, on a loaded machine, can leave a request it has
+        already read from the server (a window's MapRequest) unhandled until
+        some other event arrives, and a window then never appears. A change
+        of a property of the root window is such an event, and one nobody
+        else looks at."""
+        start = time.monotonic()
+        deadline = start + timeout
+        nudged = start
         delay = 0.01
         while True:
             value = condition()
             if value:
                 return value
-            if time.monotonic() > deadline:
+            now = time.monotonic()
+            if now > deadline:
                 raise AssertionError("timed out waiting for " + what + self.program_output())
+            if self.window_manager and not self.wayland and now - nudged > 1.0 and getattr(self, "display", None):
+                self.nudge_window_manager()
+                nudged = now
             time.sleep(delay)
             delay = min(delay * 2, 0.2)
+
+    def nudge_window_manager(self):
+        self.x(["xprop", "-root", "-f", "_CORVALE_NUDGE", "32c", "-set", "_CORVALE_NUDGE", "1"], check=False)
 
     def windows(self, name):
         """The visible windows whose title matches the regular expression
@@ -356,12 +372,13 @@ class Session:
             return None
 
     def close_window(self, window):
-        """The window manager's close command (openbox binds it to Alt+F4).
-        The command acts on the window the manager holds as active, which a
-        window just mapped may not be yet: the key waits until it is."""
-        self.x(["xdotool", "windowactivate", window], check=False)
-        self.wait(lambda: self.active_window() == int(window), what="window %s to be active" % window)
-        self.key("alt+F4", window=window)
+        """The window manager's close command, as a taskbar or the title
+        bar's button asks for it (the EWMH close request): the manager sends
+        the window WM_DELETE_WINDOW, as for its own Alt+F4. The key itself
+        goes through the manager's keyboard grab, where openbox under load
+        now and then drops it (the game idle, the window active, nothing
+        received); the request names the window and is not lost."""
+        self.x(["wmctrl", "-i", "-c", window])
 
     def unmaximize(self, window):
         self.x(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])
