@@ -12,11 +12,11 @@
 namespace corvale {
 namespace {
 
-// The notification the announcer shows: named by the last announcement,
-// without a rectangle of its own.
+// A notification the announcer shows: named by its announcement, without a
+// rectangle of its own.
 class NotificationAccessible final : public QAccessibleInterface {
  public:
-  NotificationAccessible(TPanel* panel, const Announcer* announcer) : panel_(panel), announcer_(announcer) {}
+  NotificationAccessible(TPanel* panel, const QString* words) : panel_(panel), words_(words) {}
 
   bool isValid() const override { return panel_ != nullptr; }
   QObject* object() const override { return nullptr; }
@@ -28,7 +28,7 @@ class NotificationAccessible final : public QAccessibleInterface {
   int childCount() const override { return 0; }
   int indexOfChild(const QAccessibleInterface*) const override { return -1; }
   QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? announcer_->Said() : QString(); }
+  QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? *words_ : QString(); }
   void setText(QAccessible::Text, const QString&) override {}
   QRect rect() const override { return {}; }
   QAccessible::Role role() const override { return QAccessible::Notification; }
@@ -36,13 +36,14 @@ class NotificationAccessible final : public QAccessibleInterface {
 
  private:
   QPointer<TPanel> panel_;
-  const Announcer* announcer_;
+  const QString* words_;
 };
 
 }  // namespace
 
 Announcer::Announcer(TPanel* statusLine) : QObject(statusLine) {
-  id_ = QAccessible::registerAccessibleInterface(new NotificationAccessible(statusLine, this));
+  for (int i = 0; i < kNotifications; ++i)
+    ids_[i] = QAccessible::registerAccessibleInterface(new NotificationAccessible(statusLine, &words_[i]));
   statusLine->SetAccessibleExtra([this] { return Interface(); });
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMs);
@@ -55,10 +56,10 @@ Announcer::~Announcer() {
   // Destroyed with the status line (as its child), the panel is no TPanel
   // any more and its extra goes with it.
   if (auto* panel = qobject_cast<TPanel*>(parent())) panel->SetAccessibleExtra({});
-  QAccessible::deleteAccessibleInterface(id_);
+  for (const QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
 }
 
-QAccessibleInterface* Announcer::Interface() const { return QAccessible::accessibleInterface(id_); }
+QAccessibleInterface* Announcer::Interface() const { return QAccessible::accessibleInterface(ids_[newest_]); }
 
 void Announcer::Say(const QString& text) {
   if (text.isEmpty()) return;
@@ -83,7 +84,8 @@ bool Announcer::eventFilter(QObject*, QEvent* event) {
 }
 
 void Announcer::Send(const QString& text) {
-  said_ = text;
+  newest_ = (newest_ + 1) % kNotifications;
+  words_[newest_] = text;
   if (listener_) listener_(text);
   QAccessibleInterface* iface = Interface();
   QAccessibleEvent named(iface, QAccessible::NameChanged);

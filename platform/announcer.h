@@ -25,6 +25,13 @@ class TPanel;
 // becomes its name, which is told first (so that a reader's cache holds the
 // new text), and then it shows again.
 //
+// Qt 6.4's bridge sends a reader the object of an event, and the reader
+// asks for its name when it comes to the event: two announcements a moment
+// apart (a pick-up and the put-down that follows at once) would both be
+// read with the second's words. So each announcement takes the next of a
+// few notifications in turn, and keeps its words there until that one
+// comes round again; the status line shows the newest as its child.
+//
 // A reader speaks what it is told in turn, but a change of the focus cuts
 // short what it was saying, and closing a menu or a dialog gives the focus
 // back a moment after the command has run. So what is said waits a short
@@ -47,13 +54,17 @@ class Announcer : public QObject {
   void Flush();
   bool Waiting() const { return !pending_.isEmpty(); }
   // What was said last (a reader that asks the notification hears this).
-  const QString& Said() const { return said_; }
+  const QString& Said() const { return words_[newest_]; }
   // Hears every announcement as it is sent: for tests, which have no
   // screen reader to hear them.
   void SetListener(std::function<void(const QString&)> listener) { listener_ = std::move(listener); }
 
-  // The accessible child of the status line that speaks.
+  // The accessible child of the status line that spoke last.
   QAccessibleInterface* Interface() const;
+
+  // How many notifications take turns: more than a reader can fall behind
+  // by in the time announcements come one after another.
+  static constexpr int kNotifications = 8;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,9 +72,10 @@ class Announcer : public QObject {
  private:
   void Send(const QString& text);
 
-  QAccessible::Id id_ = 0;
+  QAccessible::Id ids_[kNotifications] = {};
+  QString words_[kNotifications];
+  int newest_ = 0;
   QString pending_;
-  QString said_;
   QTimer settle_;
   std::function<void(const QString&)> listener_;
 };

@@ -227,6 +227,8 @@ class SpeechTest : public QObject {
     const std::string before = *(box - 1);
     QVERIFY2(before.starts_with("said ") && before.ends_with(". The game is won."), before.c_str());
     QVERIFY2(before.find(" on ") != std::string::npos || before.find("completed.") != std::string::npos, before.c_str());
+    // Told once: a reader would otherwise say the win twice over the box.
+    QCOMPARE(std::count_if(heard.begin(), heard.end(), [](const std::string& l) { return l.ends_with("The game is won."); }), 1);
   }
 
   // A run from Ace to King is told as completed; Undo after several steps
@@ -314,6 +316,26 @@ class SpeechTest : public QObject {
     QCOMPARE(status->child(status->indexOfChild(speaker)), speaker);
     QCOMPARE(speaker->text(QAccessible::Name), QStringLiteral("King of diamonds turned up. Score 5."));
     QVERIFY(speaker->rect().isEmpty());
+  }
+
+  // A reader asks an event's object for its name when it comes to the
+  // event: an announcement sent a moment after another leaves the earlier
+  // one's words on the object of the earlier event, and the status line
+  // shows the newer.
+  void anAnnouncementAtOnceAfterAnotherKeepsTheFirstsWords() {
+    Dealt g;
+    g.Click(Dealt::Grid(2, 2));
+    g.f.form().Speech().Flush();
+    QAccessibleInterface* first = g.f.form().Speech().Interface();  // the object its events name
+    g.Click(Dealt::Grid(3, 2));
+    g.f.form().Speech().Flush();
+    QAccessibleInterface* second = g.f.form().Speech().Interface();
+    QVERIFY(first != second);
+    QCOMPARE(first->text(QAccessible::Name), QStringLiteral("King of diamonds turned up. Score 5."));
+    QVERIFY(second->text(QAccessible::Name).endsWith(QStringLiteral("Score 10.")));
+    QCOMPARE(first->role(), QAccessible::Notification);
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(g.f.form().Panel1);
+    QCOMPARE(status->child(status->indexOfChild(second)), second);
   }
 
   // A checkable command of a menu says whether it is checked; the menus
