@@ -127,6 +127,14 @@ class Orca:
         except AssertionError:
             raise AssertionError("Orca did not say %s; it said %r%s" % (facts, self.heard(), self.tail()))
 
+    def presses_taken(self):
+        """How many presses of the mouse button Orca has come to."""
+        try:
+            with open(self.debug_file, encoding="utf-8", errors="replace") as f:
+                return sum(1 for line in f if "Dequeued mouse:button:1p" in line)
+        except OSError:
+            return 0
+
     def quiet(self, seconds=0.6):
         """Waits until nothing more has been heard for a moment (what an
         action says comes in more than one chunk)."""
@@ -229,7 +237,7 @@ class HeardByOrca(unittest.TestCase):
             orca = Orca(s)
             try:
                 window, _ = s.start_table()
-                self.window = window
+                s.wait(lambda: s.active_window() == int(window), what="the window to have the focus")
                 heard = orca.wait_for("Your last game, resumed.", "This game can no longer be won")
                 self.assertLess(heard.index("resumed"), heard.index("can no longer be won"))
                 # A step from the lost table: known lost, not heard again.
@@ -256,7 +264,6 @@ class HeardByOrca(unittest.TestCase):
                 orca.mark()
                 s.start_game()
                 window = s.wait(lambda: (s.windows("^Corvale$") or [None])[0], what="the window")
-                self.window = window
                 s.wait(lambda: s.active_window() == int(window), what="the window to have the focus")
                 self.press(s, "Right")
                 heard = orca.wait_for("Your last game, resumed.", "stack, column 2, row 2")
@@ -269,10 +276,11 @@ class HeardByOrca(unittest.TestCase):
                     # The driver's table is 640 wide: its click's place, clicked here.
                     if x >= 640 - 65:
                         rx, ry = table.layout.reserve((y - 2) // 18 + 1)
-                        table.click(rx + 40, ry + 8)
+                        self.click(s, orca, table, rx + 40, ry + 8)
                     else:
                         bx, by = table.layout.base((x + 72) // 128, (y + 80) // 85)
-                        table.click(bx + x - ((x + 72) // 128 * 128 - 72), by + y - ((y + 80) // 85 * 85 - 80))
+                        self.click(s, orca, table, bx + x - ((x + 72) // 128 * 128 - 72),
+                                   by + y - ((y + 80) // 85 * 85 - 80))
                 heard = orca.wait_for("The game is won.", "Good job!")
                 self.assertRegex(heard, r"(on .+|completed)\. The game is won\.")
                 self.assertLess(heard.index("The game is won."), heard.index("Good job!"))
@@ -283,7 +291,24 @@ class HeardByOrca(unittest.TestCase):
         """A key, its press and release apart: Qt 6.4's bridge lets Orca
         look at every key event first and gives it 100 ms to answer, and
         answers that come later put the key events out of order."""
-        s.x(["xdotool", "windowfocus", "--sync", self.window, "key", "--clearmodifiers", "--delay", "150", key])
+        # To the window that has the focus, as a keyboard types: asking for
+        # the main window's focus while one of its dialogs is open races
+        # the window manager, which gives the focus back to the dialog, and
+        # a key that reaches the main window meanwhile is lost.
+        s.x(["xdotool", "key", "--clearmodifiers", "--delay", "150", key])
+
+    def click(self, s, orca, table, cx, cy):
+        """A click whose release waits until Orca has come to its press.
+        Orca takes the window that is active when it comes to a press for
+        the window the player is in; a press it reads only after the release
+        has opened a dialog (Orca behind on a loaded machine) makes it take
+        the dialog for one already presented, and it says only the dialog's
+        button. A player's own press and release are further apart."""
+        s.move(*table.screen(cx, cy))
+        taken = orca.presses_taken()
+        s.x(["xdotool", "mousedown", "1"])
+        s.wait(lambda: orca.presses_taken() > taken, what="Orca to come to the press")
+        s.x(["xdotool", "mouseup", "1"])
 
     def step(self, s, orca, key, *facts):
         orca.quiet()
@@ -334,7 +359,7 @@ class HeardByOrca(unittest.TestCase):
 
     def play(self, s, orca):
         window, table = s.start_table()
-        self.window = window
+        s.wait(lambda: s.active_window() == int(window), what="the window to have the focus")
         # The game is dealt at the start.
         orca.wait_for("Card table", "New deal.")
         # The cursor's place, on the first arrow.
