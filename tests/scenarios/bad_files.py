@@ -15,8 +15,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
+import checks
 from concurrent_saves import NOBODY, entries, finish, start, wait_for
 from kept_on_disk import games_script, stats_ends
 
@@ -224,21 +224,5 @@ TESTS = (test_each_bad_file_leaves_the_others_saved, test_a_second_bad_file_neve
          test_claims_in_another_users_claims_file_are_exclusive, test_locks_that_fail_are_said_and_lose_nothing)
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
-    failed = False
-    for test in TESTS:
-        if only and test.__name__ != only:
-            continue
-        began = time.monotonic()
-        problems = test(binary)
-        print("%s: %s (%.1f s)" % (test.__name__, "ok" if not problems else "FAILED", time.monotonic() - began))
-        for p in problems:
-            print("  " + p)
-        failed = failed or bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(checks.main(TESTS))

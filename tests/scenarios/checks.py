@@ -1,14 +1,29 @@
 """The runner the scenario scripts share: each check is a function of the
 driver's path that returns its problems; each is reported by name, with its
-problems, and the exit code says whether any failed."""
+problems and the time it took, and the exit code says whether any failed."""
+
+import os
+import sys
+import time
 
 
-def run_checks(checks, binary):
+def run_checks(checks, binary, only=None):
+    """Runs `checks` (only the one named `only`, if given)."""
     failed = False
     for check in checks:
+        if only and check.__name__ != only:
+            continue
+        began = time.monotonic()
         problems = check(binary)
-        print("%s: %s" % (check.__name__, "ok" if not problems else "FAILED"))
+        print("%s: %s (%.1f s)" % (check.__name__, "ok" if not problems else "FAILED", time.monotonic() - began))
         for p in problems:
             print("  " + p)
         failed = failed or bool(problems)
     return 1 if failed else 0
+
+
+def main(checks):
+    """A script's command line: the driver's path, then optionally
+    `--only NAME` to run one check."""
+    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
+    return run_checks(checks, os.path.abspath(sys.argv[1]), only)

@@ -37,6 +37,8 @@ import tempfile
 import threading
 import time
 
+import checks
+
 NOBODY = 65534
 
 
@@ -258,21 +260,5 @@ TESTS = (test_a_slow_disk, test_a_copy_held_before_its_rename, test_a_flood, tes
          test_a_failed_folder_flush, test_an_unlistable_folder)
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
-    failed = False
-    for test in TESTS:
-        if only and test.__name__ != only:
-            continue
-        started = time.monotonic()
-        problems = test(binary)
-        print("%s: %s (%.1f s)" % (test.__name__, "ok" if not problems else "FAILED", time.monotonic() - started))
-        for p in problems:
-            print("  " + p)
-        failed = failed or bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(checks.main(TESTS))

@@ -22,6 +22,7 @@ import sys
 import tempfile
 import time
 
+import checks
 from concurrent_saves import NOBODY, entries, finish, one_more_start, start, wait_for
 
 STATS_RECORD = 24
@@ -276,21 +277,5 @@ TESTS = (test_a_copy_killed_while_another_holds_the_lock_loses_nothing, test_a_k
          test_a_forged_kept_game_is_set_aside, test_another_users_link_in_a_shared_folder_is_neither_read_nor_written)
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    only = sys.argv[sys.argv.index("--only") + 1] if "--only" in sys.argv else None
-    failed = False
-    for test in TESTS:
-        if only and test.__name__ != only:
-            continue
-        began = time.monotonic()
-        problems = test(binary)
-        print("%s: %s (%.1f s)" % (test.__name__, "ok" if not problems else "FAILED", time.monotonic() - began))
-        for p in problems:
-            print("  " + p)
-        failed = failed or bool(problems)
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(checks.main(TESTS))
