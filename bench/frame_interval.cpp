@@ -15,9 +15,12 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "bench/percentile.h"
 #include "platform/scripted_dialogs.h"
 #include "windows/program.h"
 
@@ -37,18 +40,19 @@ class PaintTimes : public QObject {
   QElapsedTimer clock_;
 };
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const int zoom = argc > 1 ? std::atoi(argv[1]) : 1;
   const int moves = argc > 2 ? std::atoi(argv[2]) : 30;
+  // The game reads and writes its data files in the current folder: a
+  // folder of the benchmark's own, never the player's or the checkout.
+  QTemporaryDir folder;
+  if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+    std::fprintf(stderr, "corvale-frame-interval: no temporary folder\n");
+    return 1;
+  }
   corvale::ScriptedDialogs dialogs;
   dialogs.Log = [](const std::string&) {};
   corvale::SeededRandom random(1);
@@ -81,6 +85,6 @@ int main(int argc, char* argv[]) {
     if (i % 5 == 4) see([&] { form.Deal1->trigger(); });
   }
   std::printf("zoom %d: %d frames, interval median %.1f ms, 95th percentile %.1f ms, longest %.1f ms\n", zoom, frames,
-              Percentile(intervals, 0.5), Percentile(intervals, 0.95), Percentile(intervals, 1.0));
+              corvale::Percentile(intervals, 0.5), corvale::Percentile(intervals, 0.95), corvale::Percentile(intervals, 1.0));
   return intervals.empty() ? 1 : 0;
 }

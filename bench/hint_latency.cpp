@@ -12,27 +12,27 @@
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "bench/percentile.h"
 #include "platform/announcer.h"
 #include "platform/scripted_dialogs.h"
 #include "windows/program.h"
-
-namespace {
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int deals = argc > 1 ? std::atoi(argv[1]) : 200;
+  // The game reads and writes its data files in the current folder: a
+  // folder of the benchmark's own, never the player's or the checkout.
+  QTemporaryDir folder;
+  if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+    std::fprintf(stderr, "corvale-hint-latency: no temporary folder\n");
+    return 1;
+  }
   corvale::ScriptedDialogs dialogs;
   bool boxed = false;  // a box said it (a lost table's hint is its message box)
   dialogs.Log = [&](const std::string& line) { boxed = boxed || line.rfind("message ", 0) == 0; };
@@ -69,8 +69,8 @@ int main(int argc, char* argv[]) {
     ask(again);
   }
   std::printf("hint on a dealt table (%zu of %d deals): median %.0f ms, 95th percentile %.0f ms, longest %.0f ms\n",
-              first.size(), deals, Percentile(first, 0.5), Percentile(first, 0.95), Percentile(first, 1.0));
+              first.size(), deals, corvale::Percentile(first, 0.5), corvale::Percentile(first, 0.95), corvale::Percentile(first, 1.0));
   std::printf("hint after a step off its line (%zu): median %.0f ms, 95th percentile %.0f ms, longest %.0f ms\n",
-              again.size(), Percentile(again, 0.5), Percentile(again, 0.95), Percentile(again, 1.0));
+              again.size(), corvale::Percentile(again, 0.5), corvale::Percentile(again, 0.95), corvale::Percentile(again, 1.0));
   return first.empty() ? 1 : 0;
 }
