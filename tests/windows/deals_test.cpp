@@ -76,11 +76,11 @@ void MakeAStep(ProgramFixture& f) {
   const std::vector<Play> plays = Plays(f.form().Table());
   QVERIFY(!plays.empty());
   const Place from = plays.front().from;
-  const Point at = from.Col == kReserveColumn ? OrderedGame::Reserve(from.Row) : OrderedGame::Grid(from.Col, from.Row);
+  const Point at = OrderedGame::At(from);
   f.ClickAt(at.x, at.y);
   if (plays.front().to) {
     const Place to = *plays.front().to;
-    const Point there = to.Col == kReserveColumn ? OrderedGame::Reserve(to.Row) : OrderedGame::Grid(to.Col, to.Row);
+    const Point there = OrderedGame::At(to);
     f.ClickAt(there.x, there.y);
   }
   QVERIFY(f.form().CurrentGame().Played());

@@ -130,13 +130,7 @@ class MoveMenuTest : public QObject {
     OrderedGame w(Deck1());
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
-    for (const SolverMove& m : r.line) {
-      const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
-      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
-          !w.table().At(m.from.Col, m.from.Row).FaceUp)
-        w.Click(at(m.from));
-      w.Move(at(m.from), at(m.to));
-    }
+    for (const SolverMove& m : r.line) w.Play(m);
     QVERIFY(w.f.dialogs.Lines.front().rfind("message \"Good job!", 0) == 0);
     QCOMPARE(w.undo(), 0u);
     QVERIFY(!w.f.form().Undo1->isEnabled());
@@ -188,11 +182,10 @@ class MoveMenuTest : public QObject {
       QVERIFY(WaitForHint(g.f));
       const auto& hint = g.f.form().ShownHint();
       QVERIFY2(hint.has_value(), "a winnable table has a hint");
-      const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
       const Place source = hint->source;
       const std::optional<Place> target = hint->target;
-      g.Click(at(source));
-      if (target) g.Click(at(*target));
+      g.Click(OrderedGame::At(source));
+      if (target) g.Click(OrderedGame::At(*target));
       if (!g.f.dialogs.Lines.empty()) break;
       // Every step leaves a table that can still be won.
       QVERIFY(check.Solve(g.table()).winnable);
@@ -388,18 +381,11 @@ class MoveMenuTest : public QObject {
     OrderedGame w(Deck1());
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
-    const auto at = [](Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); };
-    const auto turnAndMove = [&](const SolverMove& m) {
-      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
-          !w.table().At(m.from.Col, m.from.Row).FaceUp)
-        w.Click(at(m.from));
-      w.Move(at(m.from), at(m.to));
-    };
-    for (std::size_t i = 0; i + 1 < r.line.size(); ++i) turnAndMove(r.line[i]);
+    for (std::size_t i = 0; i + 1 < r.line.size(); ++i) w.Play(r.line[i]);
     w.f.form().Hint1->trigger();
     QVERIFY(WaitForHint(w.f));
     QVERIFY(w.f.form().ShownHint().has_value());
-    w.Click(at(r.line.back().from));  // picked up: the target's mark stays
+    w.Click(OrderedGame::At(r.line.back().from));  // picked up: the target's mark stays
     QVERIFY(!w.f.client().Marks().empty());
     std::optional<std::size_t> marksAtTheEnd;
     w.f.dialogs.Log = [&](const std::string& line) {
@@ -407,7 +393,7 @@ class MoveMenuTest : public QObject {
       if (!marksAtTheEnd) marksAtTheEnd = w.f.client().Marks().size();
     };
     w.f.dialogs.QueueInput(std::nullopt);
-    w.Click(at(r.line.back().to));
+    w.Click(OrderedGame::At(r.line.back().to));
     QVERIFY(w.f.dialogs.Lines.front().rfind("message \"Good job!", 0) == 0);
     QCOMPARE(marksAtTheEnd, std::optional<std::size_t>(0));
   }

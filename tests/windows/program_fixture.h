@@ -170,10 +170,20 @@ class OrderedGame {
     const Point base = BasePosition(640, col, row);
     return Point{static_cast<std::int16_t>(base.x + 20), static_cast<std::int16_t>(base.y + 30)};
   }
+  // Where a click at a place of the rules lands.
+  static Point At(Place p) { return p.Col == kReserveColumn ? Reserve(p.Row) : Grid(p.Col, p.Row); }
   void Click(Point p) { f.ClickAt(p.x, p.y); }
   void Move(Point from, Point to) {
     Click(from);
     Click(to);
+  }
+  // A move of the solver's line by clicks: a face-down stack is turned up
+  // first, then its card is carried.
+  void Play(const SolverMove& m) {
+    if (m.from.Col != kReserveColumn && table().At(m.from.Col, m.from.Row).IsStack &&
+        !table().At(m.from.Col, m.from.Row).FaceUp)
+      Click(At(m.from));
+    Move(At(m.from), At(m.to));
   }
   void Key(Qt::Key key) { QTest::keyClick(&f.client(), key); }
   const TableState& table() { return f.form().Table(); }

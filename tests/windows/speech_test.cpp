@@ -214,13 +214,7 @@ class SpeechTest : public QObject {
     w.f.form().Speech().SetListener([&](const QString& words) { heard.push_back("said " + words.toStdString()); });
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
-    for (const SolverMove& m : r.line) {
-      const auto at = [](Place p) { return p.Col == kReserveColumn ? Dealt::Reserve(p.Row) : Dealt::Grid(p.Col, p.Row); };
-      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
-          !w.table().At(m.from.Col, m.from.Row).FaceUp)
-        w.Click(at(m.from));
-      w.Move(at(m.from), at(m.to));
-    }
+    for (const SolverMove& m : r.line) w.Play(m);
     w.f.form().Speech().SetListener({});
     const auto box = std::find_if(heard.begin(), heard.end(), [](const std::string& l) { return l.rfind("message \"Good job!", 0) == 0; });
     QVERIFY(box != heard.end() && box != heard.begin());
@@ -269,13 +263,7 @@ class SpeechTest : public QObject {
     };
     const SolveResult r = Solve(w.table());
     QVERIFY(r.winnable);
-    for (const SolverMove& m : r.line) {
-      const auto at = [](Place p) { return p.Col == kReserveColumn ? Dealt::Reserve(p.Row) : Dealt::Grid(p.Col, p.Row); };
-      if (m.from.Col != kReserveColumn && w.table().At(m.from.Col, m.from.Row).IsStack &&
-          !w.table().At(m.from.Col, m.from.Row).FaceUp)
-        w.Click(at(m.from));
-      w.Move(at(m.from), at(m.to));
-    }
+    for (const SolverMove& m : r.line) w.Play(m);
     const std::string message = w.f.dialogs.Lines.front();
     QVERIFY(message.rfind("message \"Good job!  You scored ", 0) == 0);
     const QString reported =

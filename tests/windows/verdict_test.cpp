@@ -22,11 +22,9 @@ namespace {
 const QString kLost = QStringLiteral("This game can no longer be won");
 const QString kDealLost = QStringLiteral("This deal cannot be won");
 
-Point At(Place p) { return p.Col == kReserveColumn ? OrderedGame::Reserve(p.Row) : OrderedGame::Grid(p.Col, p.Row); }
-
 void Make(OrderedGame& g, const Play& play) {
-  g.Click(At(play.from));
-  if (play.to) g.Click(At(*play.to));
+  g.Click(OrderedGame::At(play.from));
+  if (play.to) g.Click(OrderedGame::At(*play.to));
 }
 
 // A winnable deal, and a line of steps from it (chosen at random, checked
