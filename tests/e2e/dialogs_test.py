@@ -9,6 +9,21 @@ from harness import TABLE_GREEN, WHITE, Session, binary_from_args, main, same_pi
 MEMO = (8, 8, 257, 145)  # the list, without the button (whose look follows the focus)
 
 
+def pass_the_game_end(s):
+    """A game's end as a player who gives no name meets it: the score's
+    message (titled with the executable's name) taken, the name box
+    cancelled, High Scores closed; each gone before the next."""
+    message = s.wait_window("^corvale$")
+    s.key("Return")
+    s.wait_gone(message)
+    name_box = s.wait_window("^Congrats!$")
+    s.key("Escape")
+    s.wait_gone(name_box)
+    dialog = s.wait_window("^High Scores$")
+    s.key("Return")
+    s.wait_gone(dialog)
+
+
 class Dialogs(unittest.TestCase):
     def open_from_menu(self, s, window, menu_key, item_key, title):
         s.key(menu_key, window=window)
@@ -42,15 +57,7 @@ class Dialogs(unittest.TestCase):
             table.click(sx + 10, sy + 40)  # a card turned: score 5
             table.wait_panel("Score: 5", "Best: 0")
             s.key("ctrl+n", window=window)  # the game dealt at the start ends, reported
-            message = s.wait_window("^corvale$")
-            s.key("Return")
-            s.wait_gone(message)
-            name_box = s.wait_window("^Congrats!$")
-            s.key("Escape")
-            s.wait_gone(name_box)
-            dialog = s.wait_window("^High Scores$")
-            s.key("Return")
-            s.wait_gone(dialog)
+            pass_the_game_end(s)
             table.wait_panel("Score: 0", "Best: 5")  # dealt anew
             s.key("ctrl+q", window=window)
             self.assertEqual(s.wait_exit(s.game), 0)
@@ -81,15 +88,7 @@ class Dialogs(unittest.TestCase):
             s.key("alt+d")
             s.key("alt+y")
             s.wait_gone(question)
-            message = s.wait_window("^corvale$")  # "You scored 5."
-            s.key("Return")
-            s.wait_gone(message)
-            name_box = s.wait_window("^Congrats!$")
-            s.key("Escape")
-            s.wait_gone(name_box)
-            dialog = s.wait_window("^High Scores$")
-            s.key("Return")
-            s.wait_gone(dialog)
+            pass_the_game_end(s)  # "You scored 5."
             table.wait_panel("Score: 0", "Best: 5")
             conf = os.path.join(s.folder, ".config", "corvale", "corvale.conf")
             with open(conf) as f:
@@ -98,12 +97,7 @@ class Dialogs(unittest.TestCase):
             table.click(sx + 10, sy + 40)
             table.wait_panel("Score: 5", "Best: 5")
             s.key("ctrl+d", window=window)
-            message = s.wait_window("^corvale$")  # no question: the game's end at once
-            s.key("Return")
-            s.wait_gone(message)
-            s.wait_window("^Congrats!$")  # a second 5 in the list
-            s.key("Escape")
-            s.key("Return", window=s.wait_window("^High Scores$"))
+            pass_the_game_end(s)  # no question: the game's end at once, a second 5 in the list
             table.wait_panel("Score: 0", "Best: 5")
 
     def test_a_second_deal_reports_takes_a_name_and_keeps_it(self):
