@@ -1,10 +1,22 @@
-"""The runner the scenario scripts share: each check is a function of the
-driver's path that returns its problems; each is reported by name, with its
-problems and the time it took, and the exit code says whether any failed."""
+"""What the scenario scripts share: the driver run in a folder, and the
+runner of the checks. Each check is a function of the driver's path that
+returns its problems; each is reported by name, with its problems and the
+time it took, and the exit code says whether any failed."""
 
 import os
+import subprocess
 import sys
 import time
+
+
+def run_trace(binary, script, folder):
+    """The driver's output lines for `script`, run in `folder` (its home too,
+    so no settings of the player's are read)."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder)
+    result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True, timeout=600)
+    if result.returncode != 0:
+        raise AssertionError("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
+    return result.stdout.decode().splitlines()
 
 
 def run_checks(checks, binary, only=None):

@@ -19,7 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from checks import run_checks  # noqa: E402
+from checks import run_checks, run_trace  # noqa: E402
 
 # The reserve (positions 1 to 16, as dealt) and the six stacks (2,2) to
 # (3,4), each from its top card down, of a few deals.
@@ -40,14 +40,6 @@ FIXED = {
 STACKS = [(2, 2), (2, 3), (2, 4), (3, 2), (3, 3), (3, 4)]
 
 
-def run(trace, script, folder):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder)
-    result = subprocess.run([trace], input=script.encode(), cwd=folder, env=env, capture_output=True, timeout=600)
-    if result.returncode != 0:
-        raise AssertionError("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
-    return result.stdout.decode().splitlines()
-
-
 def table_of(lines):
     """The number, the reserve and the six stacks of the last dump."""
     number = [line for line in lines if line.startswith("deal-number ")][-1].split()[1]
@@ -66,7 +58,7 @@ def fixed_tables(binaries):
         for number, (reserve, stacks) in FIXED.items():
             for how in ("seed %d\ndeal\ndump\n", "deal-number %d\ndeal\ndump\n", "deal\ndeal-number %d\ndeal\ndump\n"):
                 script = how % number
-                got = table_of(run(trace, script, folder))
+                got = table_of(run_trace(trace, script, folder))
                 if got != (str(number), reserve, stacks):
                     problems.append("%r gave %r" % (script, got))
     return problems
@@ -86,13 +78,13 @@ def solver_seeds_are_deal_numbers(binaries):
             # The same clicks on the deal by its number, after a game that
             # came before it (the generator's state is no part of the deal).
             played = script.replace(first, "seed 5\ndeal\ndeal-number %d\ndeal\n" % number, 1)
-            messages = [line for line in run(trace, played, folder) if line.startswith("message ")]
+            messages = [line for line in run_trace(trace, played, folder) if line.startswith("message ")]
             if not messages or not messages[-1].startswith('message "Good job!'):
                 problems.append("deal %d played by the solver's line: %r" % (number, messages[-1:]))
         out = subprocess.run([solve, "79"], capture_output=True, text=True, timeout=600, check=True).stdout
         if not out.startswith("79 unwinnable"):
             problems.append("corvale-solve 79: %r" % out)
-        said = run(trace, "verdict on\ndeal-number 79\ndeal\ndump\n", folder)
+        said = run_trace(trace, "verdict on\ndeal-number 79\ndeal\ndump\n", folder)
         words = [line for line in said if line.startswith("status-message ")]
         if words[-1:] != ['status-message "This deal cannot be won"']:
             problems.append("deal 79 from its start: %r" % words[-1:])
@@ -103,16 +95,16 @@ def a_kept_game_keeps_its_number(binaries):
     _, trace = binaries
     problems = []
     with tempfile.TemporaryDirectory(prefix="corvale-numbers-") as folder:
-        run(trace, "deal-number 4294967295\ndeal\nclick 209 120\nclose-keep\n", folder)
-        number, reserve, _ = table_of(run(trace, "resume\ndump\n", folder))
+        run_trace(trace, "deal-number 4294967295\ndeal\nclick 209 120\nclose-keep\n", folder)
+        number, reserve, _ = table_of(run_trace(trace, "resume\ndump\n", folder))
         if (number, reserve) != ("4294967295", FIXED[4294967295][0]):
             problems.append("resumed deal 4294967295 as %s with reserve %s" % (number, reserve))
     with tempfile.TemporaryDirectory(prefix="corvale-numbers-") as folder:
         # A deck dealt by its values is no numbered deal, kept or not.
         values = " ".join(["0"] * 51)
-        run(trace, "random %s\ndeal\nclick 209 120\nclose-keep\n" % values, folder)
+        run_trace(trace, "random %s\ndeal\nclick 209 120\nclose-keep\n" % values, folder)
         for script in ("random %s\ndeal\ndump\n" % values, "resume\ndump\n"):
-            number = table_of(run(trace, script, folder))[0]
+            number = table_of(run_trace(trace, script, folder))[0]
             if number != "none":
                 problems.append("%r: deal-number %s" % (script.split("\n")[0][:20], number))
     return problems

@@ -17,7 +17,6 @@ it does):
 
 import os
 import random
-import subprocess
 import sys
 import tempfile
 import threading
@@ -25,19 +24,11 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from undo_play import play  # noqa: E402
 
-from checks import run_checks
+from checks import run_checks, run_trace
 
 # What a player sees of the game (the hand is dropped at the close: its
 # stale fields, never shown, are not kept).
 TABLE = ("score ", "panel ", "reserve ", "pile ")
-
-
-def run(binary, script, folder):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder)
-    result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True, timeout=600)
-    if result.returncode != 0:
-        raise AssertionError("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
-    return result.stdout.decode().splitlines()
 
 
 def dumps(lines):
@@ -63,13 +54,13 @@ def test_a_game_comes_back_as_it_was(binary):
     for seed in (21, 22, 23):
         with tempfile.TemporaryDirectory(prefix="corvale-resume-") as folder:
             played = ["seed %d" % seed, "deal", "deal"] + play(seed, 300)
-            went_on = dumps(run(binary, "\n".join(played + walk(200)) + "\n", folder))
+            went_on = dumps(run_trace(binary, "\n".join(played + walk(200)) + "\n", folder))
         with tempfile.TemporaryDirectory(prefix="corvale-resume-") as folder:
-            run(binary, "\n".join(played + ["close-keep"]) + "\n", folder)
+            run_trace(binary, "\n".join(played + ["close-keep"]) + "\n", folder)
             kept = [f for f in os.listdir(folder) if f.startswith("corvale.game.")]
             if kept != ["corvale.game.1"]:
                 problems.append("seed %d: the game kept as %s" % (seed, kept))
-            came_back = dumps(run(binary, "\n".join(["resume"] + walk(200)) + "\n", folder))
+            came_back = dumps(run_trace(binary, "\n".join(["resume"] + walk(200)) + "\n", folder))
         if came_back != went_on:
             first = next(i for i, (a, b) in enumerate(zip(came_back, went_on)) if a != b) if len(came_back) == len(
                 went_on) else "the number of dumps"
@@ -83,11 +74,11 @@ def test_two_kept_games_go_one_to_each_start(binary):
         fifo = os.path.join(folder, "go")
         os.mkfifo(fifo)
         for seed in (1, 2):
-            run(binary, "seed %d\ndeal\ndeal\nclick 190 120\nclose-keep\n" % seed, folder)
+            run_trace(binary, "seed %d\ndeal\ndeal\nclick 190 120\nclose-keep\n" % seed, folder)
         results = {}
 
         def start(name, lines):
-            results[name] = run(binary, "\n".join(lines) + "\n", folder)
+            results[name] = run_trace(binary, "\n".join(lines) + "\n", folder)
 
         # The first start holds its game (waits on the FIFO) while the second starts.
         first = threading.Thread(target=start, args=("first", ["resume", "dump", "wait " + fifo]))
@@ -98,7 +89,7 @@ def test_two_kept_games_go_one_to_each_start(binary):
             go.write(b"x")
         first.join()
         reserves = [next(l for l in results[n] if l.startswith("reserve ")) for n in ("first", "second")]
-        decks = {seed: next(l for l in run(binary, "seed %d\ndeal\ndeal\ndump\n" % seed, tempfile.mkdtemp())
+        decks = {seed: next(l for l in run_trace(binary, "seed %d\ndeal\ndeal\ndump\n" % seed, tempfile.mkdtemp())
                             if l.startswith("reserve ")) for seed in (1, 2)}
         if reserves != [decks[2], decks[1]]:
             problems.append("each start should get one game, the newer first: %s against %s" % (reserves, decks))
@@ -113,7 +104,7 @@ def test_a_damaged_game_is_told_once_and_put_aside(binary):
             f.write(scores * 10)
         with open(os.path.join(folder, "corvale.game.1"), "w") as f:
             f.write("corvale game 1\nidentity 0000000000000001\nsaved 5\nplayed 0\ndealt 1 2 3\n")
-        out = run(binary, "resume\ndump\nclose\n", folder)
+        out = run_trace(binary, "resume\ndump\nclose\n", folder)
         messages = [l for l in out if l.startswith("message ")]
         if len(messages) != 1 or "corvale.game.1 could not be resumed" not in messages[0]:
             problems.append("the damaged game should be told once: %s" % messages)
@@ -125,7 +116,7 @@ def test_a_damaged_game_is_told_once_and_put_aside(binary):
         with open(os.path.join(folder, "corvale.dat"), "rb") as f:
             if f.read() != scores * 10:
                 problems.append("the scores were touched")
-        out = run(binary, "resume\nclose\n", folder)  # told once: not again
+        out = run_trace(binary, "resume\nclose\n", folder)  # told once: not again
         if any(l.startswith("message ") for l in out):
             problems.append("the damaged game was told again")
     return problems
