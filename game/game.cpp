@@ -4,29 +4,31 @@
 
 namespace corvale {
 
-void RedrawChanges(const TableState& before, const TableState& after, GameWindow& window) {
+std::vector<Place> ChangedPlaces(const TableState& before, const TableState& after) {
+  std::vector<Place> changed;
   for (int col = 1; col <= 4; ++col)
     for (int row = 1; row <= 4; ++row)
-      if (!(before.At(col, row) == after.At(col, row))) window.UpdatePile(col, row);
-  if (!SameReserve(before, after)) window.UpdatePile(kReserveColumn, 1);
+      if (!(before.At(col, row) == after.At(col, row)))
+        changed.push_back(Place{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)});
+  if (!SameReserve(before, after)) changed.push_back(Place{kReserveColumn, 1});
+  return changed;
 }
 
-void Game::Record(const TableState& before, std::uint64_t deals, const Outcome& what) {
-  if (!dealt_ || deals != deals_ || SameTable(before, table_)) return;
+void Game::Record(const TableState& before, const Outcome& what) {
+  if (!dealt_ || SameTable(before, table_)) return;
   undo_.push_back(Step{before, table_, what});
   redo_.clear();
   played_ = true;
 }
 
-Outcome Game::Click(Place place, GameWindow& window) {
+Outcome Game::Click(Place place) {
   const TableState before = table_;
-  const std::uint64_t deals = deals_;
-  const Outcome out = corvale::Click(table_, hand_, place.Col, place.Row, window);
-  Record(before, deals, out);
+  const Outcome out = corvale::Click(table_, hand_, place.Col, place.Row);
+  Record(before, out);
   return out;
 }
 
-Outcome Game::SendHome(Place from, GameWindow& window) {
+Outcome Game::SendHome(Place from) {
   if (hand_.Dragging) return {};
   const std::optional<Place> home = SendHomeTarget(table_, from);
   if (!home) {
@@ -36,23 +38,19 @@ Outcome Game::SendHome(Place from, GameWindow& window) {
       // The hand a click would pick up, named and left where it is.
       TableState copy = table_;
       THand hand;
-      struct : GameWindow {
-        void UpdatePile(int, int) override {}
-        void EndGame(bool) override {}
-      } quiet;
-      corvale::PickUp(copy, hand, from.Col, from.Row, quiet);
+      corvale::PickUp(copy, hand, from.Col, from.Row);
       out = Outcome{Outcome::Kind::Nowhere, hand.HandBase, hand.HandTop, from, {}};
     }
     return out;
   }
-  Click(from, window);
-  return Click(*home, window);
+  Click(from);
+  return Click(*home);
 }
 
-Outcome Game::PressKey(char32_t key, GameWindow& window) {
+Outcome Game::PressKey(char32_t key) {
   const TableState before = table_;
-  const Outcome out = corvale::PressKey(table_, key, window);
-  Record(before, deals_, out);
+  const Outcome out = corvale::PressKey(table_, key);
+  Record(before, out);
   return out;
 }
 
@@ -74,46 +72,40 @@ void Game::Deal(const TableState& dealt, std::uint64_t id, std::optional<std::ui
   played_ = false;
   id_ = id;
   number_ = number;
-  ++deals_;
   undo_.clear();
   redo_.clear();
 }
 
 bool Game::CanRestart() const { return dealt_ && !SameTable(table_, dealtTable_); }
 
-bool Game::Restart(GameWindow& window) {
+bool Game::Restart() {
   if (!CanRestart()) return false;
   corvale::DropHand(hand_);
   const TableState before = table_;
   table_ = dealtTable_;
-  RedrawChanges(before, table_, window);
   Outcome what;
   what.kind = Outcome::Kind::Restarted;
-  Record(before, deals_, what);
+  Record(before, what);
   return true;
 }
 
-std::vector<Step> Game::UndoSteps(std::size_t count, GameWindow& window) {
+std::vector<Step> Game::UndoSteps(std::size_t count) {
   if (!dealt_ || count == 0 || count > undo_.size()) return {};
   corvale::DropHand(hand_);
-  const TableState before = table_;
   std::vector<Step> taken(undo_.end() - static_cast<std::ptrdiff_t>(count), undo_.end());
   undo_.resize(undo_.size() - count);
   table_ = taken.front().before;
   redo_.push_back(taken);
-  RedrawChanges(before, table_, window);
   return taken;
 }
 
-std::vector<Step> Game::Redo(GameWindow& window) {
+std::vector<Step> Game::Redo() {
   if (!CanRedo()) return {};
   corvale::DropHand(hand_);
-  const TableState before = table_;
   std::vector<Step> group = std::move(redo_.back());
   redo_.pop_back();
   undo_.insert(undo_.end(), group.begin(), group.end());
   table_ = group.back().after;
-  RedrawChanges(before, table_, window);
   return group;
 }
 

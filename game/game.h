@@ -20,8 +20,9 @@ struct Step {
 // The game in progress as one value: the table and the hand, the undo and
 // redo histories, whether a game is dealt, and what a resumed game and the
 // statistics need: the table it was dealt, its identity, and whether a step
-// was ever made in it. The main window drives it with places and commands
-// and draws what changed (through GameWindow); tests drive it without one.
+// was ever made in it. The session drives it with places and commands;
+// each call returns what it did, and what changed is read from the tables
+// before and after (ChangedPlaces).
 //
 // A step is an event of play (a click, the key f) that changes the table
 // or the score of a dealt game, or a restart. Picking a card up or dropping
@@ -46,13 +47,13 @@ class Game {
   // place that takes it (SendHomeTarget), as the two clicks would: one step,
   // scored and undone as they are. With nowhere to go nothing changes and
   // the outcome is Nowhere (or None where a click picks nothing up); with a
-  // hand held, nothing happens (the window drops it first).
-  Outcome SendHome(Place from, GameWindow& window);
+  // hand held, nothing happens (the session drops it first).
+  Outcome SendHome(Place from);
 
-  // The events of play, by the move rules; `window` redraws places and ends
-  // a won game (which deals the next one before the click goes on).
-  Outcome Click(Place place, GameWindow& window);
-  Outcome PressKey(char32_t key, GameWindow& window);
+  // The events of play, by the move rules. A winning click is a step like
+  // any other; the game it won stays on the table for its caller to end.
+  Outcome Click(Place place);
+  Outcome PressKey(char32_t key);
   // Drops a held hand with no put-down, as a click on nothing does.
   Outcome DropHand();
   // Pointer movement: true when the drag rectangle moves to (x, y).
@@ -66,17 +67,17 @@ class Game {
   // The deal again from its dealt table, score 0, as one step. Nothing
   // (and false) while the table is the dealt table already.
   bool CanRestart() const;
-  bool Restart(GameWindow& window);
+  bool Restart();
 
   // Undo takes the last step back; Redo makes again what the last undo took
-  // back (all the steps of an UndoSteps at once). Each drops a held hand,
-  // tells `window` of every place that changed, and returns the steps, in
-  // the order they were made (none: nothing to take back or make again).
+  // back (all the steps of an UndoSteps at once). Each drops a held hand
+  // and returns the steps, in the order they were made (none: nothing to
+  // take back or make again).
   bool CanUndo() const { return dealt_ && !undo_.empty(); }
   bool CanRedo() const { return dealt_ && !redo_.empty(); }
-  std::vector<Step> Undo(GameWindow& window) { return UndoSteps(1, window); }
-  std::vector<Step> UndoSteps(std::size_t count, GameWindow& window);
-  std::vector<Step> Redo(GameWindow& window);
+  std::vector<Step> Undo() { return UndoSteps(1); }
+  std::vector<Step> UndoSteps(std::size_t count);
+  std::vector<Step> Redo();
 
   // The histories: the steps that Undo takes back, the last one last; and
   // the groups that Redo makes again, the next one last (each group's
@@ -91,9 +92,8 @@ class Game {
                       std::optional<std::uint32_t> number = std::nullopt);
 
  private:
-  // An event of play changed the table: a step, unless nothing is dealt or
-  // the event dealt anew on the way (a won game).
-  void Record(const TableState& before, std::uint64_t deals, const Outcome& what);
+  // An event of play changed the table: a step, unless nothing is dealt.
+  void Record(const TableState& before, const Outcome& what);
 
   TableState table_;
   THand hand_;
@@ -101,14 +101,14 @@ class Game {
   bool played_ = false;
   std::uint64_t id_ = 0;
   std::optional<std::uint32_t> number_;
-  std::uint64_t deals_ = 0;  // deals made: an event that deals on the way is no step
   TableState dealtTable_;
   std::vector<Step> undo_;
   std::vector<std::vector<Step>> redo_;
 };
 
-// Tells `window` to redraw every grid place whose pile differs between the
-// two tables, and the reserve when it differs.
-void RedrawChanges(const TableState& before, const TableState& after, GameWindow& window);
+// Every grid place whose pile differs between the two tables, column by
+// column, then the reserve (Col 5, Row 1) when it differs: what a window
+// redraws after an event.
+std::vector<Place> ChangedPlaces(const TableState& before, const TableState& after);
 
 }  // namespace corvale

@@ -134,14 +134,6 @@ std::optional<TableState> ParseTable(Words& w) {
 bool IsCard(TCard c) { return c.Suit >= 1 && c.Suit <= 4 && c.Rank >= 1 && c.Rank <= 13; }
 bool IsCardOrNone(TCard c) { return IsCard(c) || (c.Suit == 0 && c.Rank == 0); }
 
-// A window for the rules that draws nothing and notes a won game.
-class Replay final : public GameWindow {
- public:
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override { won = true; }
-  bool won = false;
-};
-
 }  // namespace
 
 bool CheckTable(const TableState& t, std::string& why) {
@@ -386,21 +378,20 @@ std::optional<ReadGame> ReadGameFile(const std::string& text, std::string& why) 
     const Place to{static_cast<std::int16_t>(*toCol), static_cast<std::int16_t>(*toRow)};
     const TableState before = table;
     THand hand;
-    Replay window;
     Outcome done;
     switch (kind->kind) {
-      case Outcome::Kind::Turned: done = Click(table, hand, from.Col, from.Row, window); break;
-      case Outcome::Kind::AllTurned: done = PressKey(table, U'f', window); break;
+      case Outcome::Kind::Turned: done = Click(table, hand, from.Col, from.Row); break;
+      case Outcome::Kind::AllTurned: done = PressKey(table, U'f'); break;
       case Outcome::Kind::Restarted:
         table = dealt;
         done.kind = Outcome::Kind::Restarted;
         break;
       default:
-        if (Click(table, hand, from.Col, from.Row, window).kind != Outcome::Kind::PickedUp) return cut();
-        done = Click(table, hand, to.Col, to.Row, window);
+        if (Click(table, hand, from.Col, from.Row).kind != Outcome::Kind::PickedUp) return cut();
+        done = Click(table, hand, to.Col, to.Row);
         break;
     }
-    if (done.kind != kind->kind || window.won || SameTable(before, table)) return why = "a step breaks the rules", std::nullopt;
+    if (done.kind != kind->kind || done.won || SameTable(before, table)) return why = "a step breaks the rules", std::nullopt;
     if (!CheckTable(table, why)) return why = "a step leads to a table that breaks the rules: " + why, std::nullopt;
     steps.push_back(Step{before, table, done});
   }

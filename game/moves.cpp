@@ -29,7 +29,7 @@ bool TurnsUp(const TableState& table, int col, int row) {
   return !pile.Empty && !pile.FaceUp;
 }
 
-void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+void PickUp(TableState& table, THand& hand, int col, int row) {
   if (col == kReserveColumn) {
     hand.HandBase = hand.HandTop = table.Deck[row];
     hand.SrcCol = kReserveColumn;
@@ -42,7 +42,6 @@ void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window
   if (TurnsUp(table, col, row)) {
     pile.FaceUp = true;
     AddScore(table.Score, 5);
-    window.UpdatePile(col, row);
     return;
   }
   hand.SrcCol = static_cast<std::int16_t>(col);
@@ -128,11 +127,7 @@ std::optional<Place> SendHomeTarget(const TableState& table, Place from) {
   THand hand;
   if (!PicksUp(table, hand, from.Col, from.Row)) return std::nullopt;
   TableState copy = table;
-  struct : GameWindow {
-    void UpdatePile(int, int) override {}
-    void EndGame(bool) override {}
-  } quiet;
-  PickUp(copy, hand, from.Col, from.Row, quiet);
+  PickUp(copy, hand, from.Col, from.Row);
   for (const PlaceKind kind : {PlaceKind::BuildPile, PlaceKind::StackPile, PlaceKind::CourtCell}) {
     for (int row = 1; row <= 4; ++row) {
       for (int col = 1; col <= 4; ++col) {
@@ -170,7 +165,7 @@ bool IsWon(const TableState& table) {
   return true;
 }
 
-Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& window) {
+Outcome Click(TableState& table, THand& hand, int col, int row) {
   Outcome out;
   const Place at{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)};
   const Place source{hand.SrcCol, hand.SrcRow};
@@ -179,7 +174,7 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
     hand.Dragging = false;
   } else if (!hand.Dragging) {
     const bool faceDown = TurnsUp(table, col, row);
-    PickUp(table, hand, col, row, window);
+    PickUp(table, hand, col, row);
     if (hand.Dragging) {
       out = Outcome{Outcome::Kind::PickedUp, hand.HandBase, hand.HandTop, at, {}};
     } else if (faceDown) {
@@ -198,30 +193,25 @@ Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& wind
     if (taken) {
       out.kind = Outcome::Kind::Moved;
       out.completed = kind == PlaceKind::BuildPile && table.At(col, row).Empty;
-      window.UpdatePile(col, row);
       UpdateSource(table, hand, col);
-      window.UpdatePile(hand.SrcCol, hand.SrcRow);
     } else if (at == source || kind == PlaceKind::Reserve) {
       out.kind = Outcome::Kind::Dropped;
     }
   }
-  // The winning click deals the next game before it goes on.
   if (IsWon(table)) {
     out.won = true;
-    window.WinningMove(out);
-    window.EndGame(true);
+    out.score = table.Score;
   }
   if (table.Score < 0) table.Score = 0;
   return out;
 }
 
-Outcome PressKey(TableState& table, char32_t key, GameWindow& window) {
+Outcome PressKey(TableState& table, char32_t key) {
   if (key != U'f') return {};
   for (int col = 1; col <= 4; ++col) {
     for (int row = 1; row <= 4; ++row) {
       table.At(col, row).FaceUp = true;
       AddScore(table.Score, 5);
-      window.UpdatePile(col, row);
     }
   }
   Outcome out;

@@ -23,21 +23,6 @@ struct THand {
   std::int16_t LastY = 0;
 };
 
-struct Outcome;
-
-// What the move rules need of the window.
-class GameWindow {
- public:
-  virtual ~GameWindow() = default;
-  // Redraws one grid place, or the whole reserve for Col 5.
-  virtual void UpdatePile(int col, int row) = 0;
-  // Reports the game that just ended and deals the next one.
-  virtual void EndGame(bool won) = 0;
-  // The click that cleared the table, just before EndGame(true) reports
-  // the won game: what it did.
-  virtual void WinningMove(const Outcome& /*what*/) {}
-};
-
 // What one click or key did, in the game's own terms: what a screen reader
 // is told of it, and what the undo history keeps of a step.
 struct Outcome {
@@ -57,7 +42,10 @@ struct Outcome {
   Place from, to;
   bool completed = false;     // the put-down completed a run from Ace to King, which left
   std::int32_t charge = 0;    // what a court cell took for the put-down (10, or 0)
-  bool won = false;           // the click cleared the table: the game was ended
+  bool won = false;           // the click cleared the table: the game is won
+  // For a won game, the score the click left before the floor at 0: what
+  // its end reports.
+  std::int32_t score = 0;
 
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
@@ -67,10 +55,10 @@ struct Outcome {
 void AddScore(std::int32_t& score, std::int32_t points);
 
 // A click on a place (Col 0 or Row 0: nothing was hit): pick up, turn,
-// or put down; then the win test, which ends a won game through the
-// window, and the floor of the score at 0. Returns what the click did
-// (learnt before the win test: a won game's next deal is not in it).
-Outcome Click(TableState& table, THand& hand, int col, int row, GameWindow& window);
+// or put down; then the win test and the floor of the score at 0. Returns
+// what the click did, the win with it: the rules report and show nothing,
+// and what a won game's end does is for their caller, once they returned.
+Outcome Click(TableState& table, THand& hand, int col, int row);
 
 // True when a click on the grid place, with no hand held, turns its top
 // card up instead of picking it up: a stack in column 2 or 3 whose top card
@@ -83,7 +71,7 @@ bool TurnsUp(const TableState& table, int col, int row);
 bool PicksUp(const TableState& table, const THand& hand, int col, int row);
 
 // The pick-up rules for a click while idle.
-void PickUp(TableState& table, THand& hand, int col, int row, GameWindow& window);
+void PickUp(TableState& table, THand& hand, int col, int row);
 // The put-down rules, in three parts that a hint or a highlight can reuse:
 // whether a place of `kind` holding `pile` may take the hand (no change);
 bool Accepts(PlaceKind kind, const TPile& pile, const THand& hand);
@@ -115,7 +103,7 @@ bool IsWon(const TableState& table);
 
 // The key "f": every grid place turns face up, 5 points each. Returns
 // AllTurned for f, None for any other key.
-Outcome PressKey(TableState& table, char32_t key, GameWindow& window);
+Outcome PressKey(TableState& table, char32_t key);
 
 // Pointer movement: while a hand is held, the drag rectangle moves to
 // (x, y). True when the rectangle is to be shown there.

@@ -660,10 +660,8 @@ Place TargetOf(const TableState& table, const Move& m) {
   return {};
 }
 
-// What the game does with one click, for a table no window shows.
-struct Referee final : GameWindow {
-  void UpdatePile(int, int) override {}
-  void EndGame(bool won) override { wins += won; }
+// The wins the game's rules reported for the clicks of a line.
+struct Referee {
   int wins = 0;
 };
 
@@ -673,7 +671,8 @@ bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
               const std::function<void(Place)>& click) {
   THand hand;
   const auto clickOn = [&](Place p) {
-    const Outcome out = Click(table, hand, p.Col, p.Row, referee);
+    const Outcome out = Click(table, hand, p.Col, p.Row);
+    referee.wins += out.won;
     if (click) click(p);
     return out;
   };
@@ -691,7 +690,6 @@ bool PlayMove(TableState& table, Referee& referee, const SolverMove& m,
 Solver::Solver() : search_(std::make_unique<Search>()) {}
 Solver::~Solver() = default;
 
-std::size_t Solver::TableBytes() const { return search_->seen.Bytes(); }
 
 SolveResult Solver::Solve(const TableState& table, const SolverOptions& options, const SolveLimits& limits) {
   Search& s = *search_;

@@ -94,8 +94,6 @@ class Solver {
   Solver& operator=(const Solver&) = delete;
 
   SolveResult Solve(const TableState& table, const SolverOptions& options = {}, const SolveLimits& limits = {});
-  // The memory its state table holds now.
-  std::size_t TableBytes() const;
 
  private:
   struct Search;

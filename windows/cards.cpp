@@ -73,7 +73,9 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
         // From the writer's thread to this one.
         QMetaObject::invokeMethod(this, [this, report] { WriterReported(report); }, Qt::QueuedConnection);
       }),
-      drawing_(*this, pictures_, game_.Table()) {
+      session_(random, writer_),
+      drawing_(*this, pictures_, session_.CurrentGame().Table()) {
+  session_.SetHost(this);
   setWindowTitle(QStringLiteral("Corvale"));
   setFont(SystemFont());
 
@@ -95,13 +97,10 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   resize(kRestoredWidth, kRestoredHeight);
   CentreOnScreen(*this);
 
-  UpdateMoveMenu();
+  UpdateMenus();
   if (created) created(*this);
   dispatch_.Run([this] { FormCreate(); });
   client_->setFocus();
-  // What the places are called before anything happened: told as changes
-  // from here on.
-  spoken_.Reset(game_.Table(), game_.Hand(), game_.Dealt(), FocusedPlace());
   client_->SetAccessibleModel(this);
 }
 
@@ -118,36 +117,40 @@ void TForm1::SetDialogForms(TDeckForm& deckForm, TForm2& form2, TAboutBox& about
 
 void TForm1::SetSettings(Settings* settings) {
   settings_ = settings;
-  winnableOnly_ = settings_ && settings_->Flag("WinnableDealsOnly", false);
-  WinnableDealsOnly1->setChecked(winnableOnly_);
-  // The players who want to know are most: on unless turned off.
-  showVerdict_ = settings_ && settings_->Flag("ShowWhetherWinnable", true);
-  ShowWhetherWinnable1->setChecked(showVerdict_);
-  askBeforeDealing_ = settings_ && settings_->Flag("AskBeforeDealing", true);
-  AskBeforeDealing1->setChecked(askBeforeDealing_);
-  (settings_ && settings_->Flag("LargeFaces", false) ? Large1 : Classic1)->setChecked(true);
-  FourColourSuits1->setChecked(settings_ && settings_->Flag("FourColourSuits", false));
-  // Moves are seen, and the card carried: on unless turned off (off with no
-  // settings file, in the tests and the driver).
-  AnimateMoves1->setChecked(settings_ && settings_->Flag("AnimateMoves", true));
-  motion_->SetAnimate(AnimateMoves1->isChecked());
-  ShowHeldCard1->setChecked(settings_ && settings_->Flag("ShowHeldCard", true));
-  motion_->SetShowHeld(ShowHeldCard1->isChecked());
+  // Each option as the file gives it, or its default; every one off with
+  // no settings file (the tests and the driver).
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    shownOptions_[i] = settings_ && settings_->Flag(kOptions[i].key, kOptions[i].byDefault);
+    session_.SetOption(kOptions[i].option, shownOptions_[i]);
+  }
+  ShowOptions();
+  AfterEvent();
+}
+
+void TForm1::ShowOptions() {
+  const std::array<QAction*, kOptions.size()> items{AskBeforeDealing1, ShowWhetherWinnable1, WinnableDealsOnly1, Large1,
+                                                    FourColourSuits1, AnimateMoves1, ShowHeldCard1};
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const bool on = session_.OptionOn(kOptions[i].option);
+    if (items[i] == Large1) {
+      (on ? Large1 : Classic1)->setChecked(true);  // one of two radio items
+    } else {
+      items[i]->setChecked(on);
+    }
+    if (on == shownOptions_[i]) continue;
+    shownOptions_[i] = on;
+    if (settings_) settings_->SetFlag(kOptions[i].key, on);
+  }
+  motion_->SetAnimate(session_.OptionOn(Option::AnimateMoves));
+  motion_->SetShowHeld(session_.OptionOn(Option::ShowHeldCard));
   ApplyFaces();
-  RunSearches();
-  UpdateMoveMenu();
 }
 
 QAction* TForm1::AddCommand(QMenu* menu, const QString& caption, const char* shortcut,
                             void (TForm1::*handler)()) {
   QAction* action = menu->addAction(caption);
   if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  if (handler)
-    connect(action, &QAction::triggered, this, [this, handler] {
-      BeforeEvent();
-      dispatch_.Run([&] { (this->*handler)(); });
-      AfterEvent();
-    });
+  if (handler) connect(action, &QAction::triggered, this, [this, handler] { PlayEvent([&] { (this->*handler)(); }); });
   return action;
 }
 
@@ -217,11 +220,11 @@ void TForm1::SetClientSize(int width, int height) {
 
 std::optional<Point> TForm1::DragCentre() const {
   if (!client_->OverlayShown()) return std::nullopt;
-  return Point{game_.Hand().LastX, game_.Hand().LastY};
+  return Point{Hand().LastX, Hand().LastY};
 }
 
 void TForm1::WriterReported(const DataWriter::Report& report) {
-  const PlayerData::Reaction reaction = playerData_.Reported(report);
+  const PlayerData::Reaction reaction = session_.Data().Reported(report);
   if (reaction.saved) {
     if (Form2 && Form2->isVisible()) Form2->FormShow();
     if (StatisticsForm && StatisticsForm->isVisible()) StatisticsForm->FormShow();
@@ -261,7 +264,7 @@ void TForm1::FormCreate() {
   } catch (const std::exception& e) {
     failure = e.what();
   }
-  playerData_.SetScores(table);
+  session_.Data().SetScores(table);
   writer_.Start(std::move(scores), table);
   if (failure) dialogs_.ErrorBox(QString::fromStdString(*failure) + QStringLiteral("."));
 }
@@ -288,7 +291,7 @@ void TForm1::LoadBackPicture(const std::string& path) {
 // Waits for the writer's job `job`: a moment, then with a window that says
 // why and lets the player quit at once. Nothing when the player quits.
 std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
-  playerData_.ReportsItself(job);  // its failure is the close's to report
+  session_.Data().ReportsItself(job);  // its failure is the close's to report
   DataWriter::Result result = writer_.Wait(job, kCloseGrace);
   if (result.done) return result;
   const bool finished = dialogs_.ShowWaiting(SaveWaitingText(writer_.WaitsFor()) +
@@ -301,19 +304,19 @@ std::optional<DataWriter::Result> TForm1::WaitForSave(int job) {
 void TForm1::FormClose() {
   // The cards live by value in the table's fixed arrays: there are no card
   // cells to release, and play can go on if the save below fails.
-  if (const std::optional<DataWriter::KeptGame> game = playerData_.GameToKeep(game_)) {
+  if (const std::optional<DataWriter::KeptGame> game = session_.Data().GameToKeep(session_.CurrentGame())) {
     writer_.KeepGame(game->slot, game->text);
-  } else if (const std::optional<std::string> why = playerData_.WhyNotKept(game_)) {
+  } else if (const std::optional<std::string> why = session_.Data().WhyNotKept(session_.CurrentGame())) {
     TellProblem(*why);
   }
-  if (playerData_.ClaimsFail() && playerData_.FirstTimeOf(kCannotLockText)) TellProblem(kCannotLockText);
+  if (session_.Data().ClaimsFail() && session_.Data().FirstTimeOf(kCannotLockText)) TellProblem(kCannotLockText);
   std::optional<DataWriter::Result> saved = WaitForSave(writer_.SaveScores());
   if (saved && !saved->saved && saved->unreadable && !saved->error) {
     // The stored table could not be read: writing this session's table over
     // it would lose every score it holds, so only the player may choose
     // that. Without a yes, this session's entries wait for the next start.
     if (dialogs_.AskYesNo(ReplaceUnreadableQuestion(saved->unreadableSinceStartUp)))
-      saved = WaitForSave(writer_.ReplaceScores(playerData_.Scores()));
+      saved = WaitForSave(writer_.ReplaceScores(session_.Data().Scores()));
   }
   if (saved && saved->error) throw SaveError(*saved->error);
   // Saved, or kept waiting for the next start (the player would not wait).
@@ -326,9 +329,9 @@ void TForm1::SaveUnasked() {
   // it cannot save waits in this copy's own file, flushed, for the next
   // start, and so does the game in progress. Within a second, whatever
   // the disk does.
-  if (const std::optional<std::string> why = playerData_.WhyNotKept(game_)) std::cerr << "corvale: " << *why << '\n';
+  if (const std::optional<std::string> why = session_.Data().WhyNotKept(session_.CurrentGame())) std::cerr << "corvale: " << *why << '\n';
   writer_.SaveScores();
-  if (const std::optional<std::string> lost = writer_.StopAndKeep(playerData_.GameToKeep(game_)))
+  if (const std::optional<std::string> lost = writer_.StopAndKeep(session_.Data().GameToKeep(session_.CurrentGame())))
     std::cerr << "corvale: the high scores could not be kept for the next start: " << *lost << ".\n";
   RemoveOwnTemporaries();
 }
@@ -337,8 +340,9 @@ void TForm1::SaveForSession() { writer_.SaveScores(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // The close waits for no search.
-  GiveUpWaiting();
+  session_.GiveUpWaiting();
   searches_->Cancel();
+  UpdateBusyPointer();
   if (dispatch_.Run([this] { FormClose(); })) {
     failedCloses_ = 0;
     event->accept();
@@ -356,7 +360,108 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->ignore();
 }
 
+// ---- events -----------------------------------------------------------------------
+
+void TForm1::PlayEvent(const std::function<void()>& handler) {
+  BeforeEvent();
+  dispatch_.Run([&] {
+    handler();
+    ApplyHandEffects();
+  });
+  AfterEvent();
+}
+
+namespace {
+// The table of the search under way, if any.
+const TableState* SearchingOf(const SolverWorker& searches) { return searches.Running() ? &searches.Searching() : nullptr; }
+}  // namespace
+
+void TForm1::BeforeEvent() {
+  if (!session_.ResumeWords().empty()) client_->setAccessibleName(QStringLiteral("Card table"));
+  // What still moves arrives at once: the event meets the still table.
+  motion_->Before(CurrentGame());
+  // What the last event said goes before anything of this one.
+  statusLine_->Speech().Flush();
+  statusLine_->BeginEvent();
+  if (session_.BeginEvent(client_->Clock().NowMs(), SearchingOf(*searches_))) searches_->Cancel();
+  UpdateBusyPointer();
+}
+
+void TForm1::AfterEvent() {
+  statusLine_->BeginEvent();
+  const Session::Shown shown = session_.EndEvent(SearchingOf(*searches_));
+  ApplyHandEffects();
+  RunSearch(shown);
+  statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(shown.verdictMessage), shown.sayVerdict);
+  if (shown.redrawAll) {
+    FormResize();
+  } else {
+    RedrawChanged();
+  }
+  // What the event did, seen moving; the score and the words at once.
+  motion_->After(CurrentGame());
+  if (const std::optional<std::int32_t> best = session_.Best()) statusLine_->SetBest(*best);
+  // Always the running score, whatever the event was.
+  statusLine_->ShowScore(session_.ShownScore());
+  statusLine_->SetTip(ShownHint() ? QString::fromStdString(ShownHint()->text) : QString());
+  ShowOptions();
+  UpdateMarks();
+  UpdateMenus();
+  Announce(shown);
+  for (const std::string& problem : shown.problems) TellProblem(problem);
+  // What the event did, once, after everything screen readers hear of the
+  // places it changed; then the messages it brought.
+  statusLine_->EndEvent(QString::fromStdString(shown.words));
+}
+
+void TForm1::ApplyHandEffects() {
+  const Session::HandEffects effects = session_.TakeHandEffects();
+  if (effects.endDrag) client_->EndDrag();
+  if (effects.clicked) {
+    client_->HideOverlay();
+    motion_->Put();
+  }
+}
+
+void TForm1::RedrawChanged() {
+  for (const Place& place : ChangedPlaces(drawn_, Table())) UpdatePile(place.Col, place.Row);
+  drawn_ = Table();
+}
+
+void TForm1::RunSearch(const Session::Shown& shown) {
+  if (shown.startSearch) {
+    const TableState table = *shown.startSearch;
+    searches_->Start(table, [this, table](const SolveResult& result) {
+      session_.SearchAnswered(table, result);
+      // An event under way takes the answer up at its end.
+      if (!session_.InEvent()) AfterEvent();
+    });
+  } else if (shown.cancelSearch) {
+    searches_->Cancel();
+  }
+  UpdateBusyPointer();
+}
+
+void TForm1::UpdateBusyPointer() {
+  const bool busy = session_.Waiting() && searches_->Running();
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+void TForm1::UpdateMenus() {
+  for (const auto& [action, command] : {std::pair{Undo1, Command::Undo}, {Redo1, Command::Redo}, {Hint1, Command::Hint},
+                                        {UndoToWinnable1, Command::UndoToWinnable}})
+    action->setEnabled(session_.Available(command).enabled);
+}
+
 // ---- the table ------------------------------------------------------------------
+
+Place TForm1::PlaceAt(int x, int y) const { return HitTest(x, y, client_->ClientWidth(), Table().ReserveCount); }
 
 void TForm1::ClientClick(int x, int y) {
   PlayEvent([&] { FormClick(x, y); });
@@ -369,27 +474,18 @@ void TForm1::ClientRightClick(int x, int y) {
 bool TForm1::ClientCommandKey(QKeyCombination key) {
   // The shortcut of a command that is disabled now: said why, and nothing
   // else happens (the menu keeps its look).
-  for (QMenu* menu : {Game1, Move1, View1, Help1})
-    for (QAction* action : menu->actions()) {
-      if (action->isEnabled() || !action->shortcuts().contains(QKeySequence(key))) continue;
-      PlayEvent([&] { Say(WhyDisabled(action)); });
-      return true;
-    }
+  for (const auto& [action, command] : {std::pair{Undo1, Command::Undo}, {Redo1, Command::Redo}, {Hint1, Command::Hint},
+                                        {UndoToWinnable1, Command::UndoToWinnable}}) {
+    if (action->isEnabled() || !action->shortcuts().contains(QKeySequence(key))) continue;
+    PlayEvent([&] { session_.DisabledShortcut(command); });
+    return true;
+  }
   return false;
 }
 
-std::string TForm1::WhyDisabled(const QAction* action) const {
-  if (!game_.Dealt()) return "Nothing is dealt yet: Ctrl+D deals.";
-  if (action == Redo1) return "Nothing to redo.";
-  if (action == UndoToWinnable1 && game_.CanUndo()) return std::string(Verdicts::kWinnableAsItStands) + ".";
-  return "Nothing to undo.";
-}
-
 bool TForm1::ClientDragStart(int x, int y) {
-  BeforeEvent();
   bool started = false;
-  dispatch_.Run([&] { started = FormDragStart(x, y); });
-  AfterEvent();
+  PlayEvent([&] { started = FormDragStart(x, y); });
   return started;
 }
 
@@ -422,167 +518,42 @@ void TForm1::ClientResize() {
 // and never measured from the window's outer frame, whose size differs from
 // one desktop to the next.
 void TForm1::FormClick(int X, int Y) {
-  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
-  // A mouse click hides the keyboard cursor; it shows next on this place.
-  cursor_.NoteClick(place.Col, place.Row);
-  cursor_.Hide();
-  ClickOn(place);
+  session_.Click(PlaceAt(X, Y));
+  ApplyHandEffects();
   // A card picked up by a click is carried from where it was clicked.
-  if (game_.Hand().Dragging && motion_->ShowsHeld() && game_.TrackPointer(X, Y)) motion_->Carry(game_);
+  if (Hand().Dragging && motion_->ShowsHeld() && session_.TrackPointer(X, Y)) motion_->Carry(CurrentGame());
 }
 
-void TForm1::FormRightClick(int X, int Y) {
-  // With a hand held, a right click drops it, as Escape does.
-  if (game_.Hand().Dragging) {
-    DropHeldHand();
-    return;
-  }
-  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
-  cursor_.NoteClick(place.Col, place.Row);
-  cursor_.Hide();
-  SendHome(place);
-}
+void TForm1::FormRightClick(int X, int Y) { session_.RightClick(PlaceAt(X, Y)); }
 
-void TForm1::SendHome(Place from) {
-  const TableState before = game_.Table();
-  const Outcome out = game_.SendHome(from, *this);
-  if (!out.won) Tell(out, before);
-}
-
-void TForm1::ClickOn(Place place) {
-  // The drag rectangle and the carried card go at every click.
-  client_->HideOverlay();
-  motion_->Put();
-  const TableState before = game_.Table();
-  clickMet_ = before;
-  const Outcome out = game_.Click(place, *this);
-  // A won game's end is told by its message box, and then its next deal.
-  if (!out.won) Tell(out, before);
-}
-
-void TForm1::Tell(const Outcome& what, const TableState& before) {
-  std::string words = OutcomeWords(what, before, game_.Dealt());
-  if (words.empty() && what.kind == Outcome::Kind::None && what.from.Col) words = "Nothing to pick up.";
-  if (OutcomeTellsScore(what)) words += ScoreWords(game_.Table().Score);
-  Say(words);
-}
-
-void TForm1::Say(const std::string& words) {
-  // All an event says, in the order it happened ("Dropped." before a hint).
-  if (words.empty()) return;
-  if (!speech_.isEmpty()) speech_ += QLatin1Char(' ');
-  speech_ += QString::fromStdString(words);
-}
-
-void TForm1::DropHeldHand() {
-  client_->EndDrag();
-  if (game_.Hand().Dragging) ClickOn(Place{});
-}
-
-bool TForm1::FormDragStart(int X, int Y) {
-  const Place place = HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
-  if (!PicksUp(game_.Table(), game_.Hand(), place.Col, place.Row)) return false;
-  cursor_.Hide();
-  ClickOn(place);
-  dragSource_ = Place{game_.Hand().SrcCol, game_.Hand().SrcRow};
-  return game_.Hand().Dragging;
-}
+bool TForm1::FormDragStart(int X, int Y) { return session_.DragStart(PlaceAt(X, Y)); }
 
 void TForm1::FormDragEnd(int X, int Y, bool Outside) {
-  const Place place = Outside ? Place{} : HitTest(X, Y, ClientWidth(), game_.Table().ReserveCount);
-  cursor_.NoteClick(place.Col, place.Row);
-  cursor_.Hide();
   // A put-down or a card sent back slides from where the rectangle was let go.
-  if (client_->OverlayShown()) motion_->DraggedTo(QPointF(game_.Hand().LastX - 26, game_.Hand().LastY - 40));
-  // Back where it started, the hand is only dropped: no court cell charges
-  // for a drag that came back (a second click on the source does charge).
-  ClickOn(place == dragSource_ ? Place{} : place);
+  if (client_->OverlayShown()) motion_->DraggedTo(QPointF(Hand().LastX - 26, Hand().LastY - 40));
+  session_.DragEnd(Outside ? Place{} : PlaceAt(X, Y));
 }
 
 void TForm1::FormMouseMove(int X, int Y) {
-  if (!game_.TrackPointer(X, Y)) return;
-  if (motion_->Carry(game_)) {
+  if (!session_.TrackPointer(X, Y)) return;
+  if (motion_->Carry(CurrentGame())) {
     UpdateMarks();  // the place under it lit when it would take it
   } else {
-    client_->ShowOverlay(DragRect(game_.Hand().LastX, game_.Hand().LastY), clGreen);
+    client_->ShowOverlay(DragRect(Hand().LastX, Hand().LastY), clGreen);
   }
 }
 
-void TForm1::FormKeyPress(QChar Key) {
-  // The game's state on request; nothing changes.
-  if (Key == QLatin1Char('i')) {
-    GameFacts facts;
-    facts.score = game_.Table().Score;
-    facts.best = statusLine_->Best();
-    facts.dealt = game_.Dealt();
-    facts.deal = game_.DealNumber();
-    switch (verdicts_.Of(game_)) {
-      case Verdict::Winnable: facts.verdict = "This game can still be won."; break;
-      case Verdict::Lost: facts.verdict = verdicts_.LostWords(game_) + "."; break;
-      default:
-        if (showVerdict_) facts.verdict = "Checking whether this game can be won.";
-        break;
-    }
-    Say(FactsWords(game_.Table(), game_.Hand(), facts));
-    return;
-  }
-  if (Key == QLatin1Char('r')) {
-    Say(game_.Dealt() ? ReserveWords(game_.Table()) : "Nothing is dealt yet: Ctrl+D deals.");
-    return;
-  }
-  if (Key == QLatin1Char('t')) {
-    Say(TableWords(game_.Table(), game_.Hand(), game_.Dealt()));
-    return;
-  }
-  if (Key == QLatin1Char('s')) {
-    // The card or run on the cursor's place (or the hand held) sent home.
-    if (const THand hand = game_.Hand(); hand.Dragging) {
-      DropHeldHand();
-      SendHome(Place{hand.SrcCol, hand.SrcRow});
-    } else if (cursor_.Shown()) {
-      SendHome(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
-    } else {
-      cursor_.Show(game_.Table().ReserveCount);
-    }
-    return;
-  }
-  const TableState before = game_.Table();
-  Tell(game_.PressKey(Key.unicode(), *this), before);
-}
+void TForm1::FormKeyPress(QChar Key) { session_.Key(Key.unicode()); }
 
 void TForm1::FormKeyDown(Qt::Key Key, bool Repeat) {
-  if (Key == Qt::Key_Escape) {
-    if (game_.Hand().Dragging) {
-      DropHeldHand();
-    } else {
-      Say("No card is held.");
-    }
-    return;
-  }
-  const bool click = Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Space;
-  if (click && Repeat) return;  // a held key acts once
-  if (!cursor_.Shown()) {
-    cursor_.Show(game_.Table().ReserveCount);
-    return;
-  }
-  if (click) {
-    // The same road as a mouse click that hits the cursor's place.
-    ClickOn(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
-    return;
-  }
-  using Arrow = KeyboardCursor::Arrow;
-  const Arrow arrow = Key == Qt::Key_Left ? Arrow::Left : Key == Qt::Key_Right ? Arrow::Right
-                      : Key == Qt::Key_Up ? Arrow::Up : Arrow::Down;
-  const Place at{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())};
-  cursor_.Move(arrow, game_.Table().ReserveCount);
-  if (at == Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())}) {
-    // At the table's edge: the cursor stays, and says why.
-    Say(arrow == Arrow::Left ? "No place further left." : arrow == Arrow::Right ? "No place further right."
-        : arrow == Arrow::Up ? "No place further up." : "No place further down.");
-  }
+  const CursorKey key = Key == Qt::Key_Escape ? CursorKey::Escape
+                        : Key == Qt::Key_Left ? CursorKey::Left : Key == Qt::Key_Right ? CursorKey::Right
+                        : Key == Qt::Key_Up ? CursorKey::Up : Key == Qt::Key_Down ? CursorKey::Down
+                        : CursorKey::Click;  // Return, Enter and Space
+  session_.CursorKeyPressed(key, Repeat);
 }
 
-// ---- the keyboard cursor, its marks, and screen readers ------------------------------
+// ---- the marks, and screen readers ----------------------------------------------------
 
 namespace {
 
@@ -598,17 +569,17 @@ Rect TForm1::MarkRect(Place place) const {
   const int width = client_->ClientWidth();
   if (place.Col == kReserveColumn) {
     const Point at = ReservePosition(width, place.Row);
-    const int height = place.Row == game_.Table().ReserveCount ? kCardHeight : kReserveStep;
+    const int height = place.Row == Table().ReserveCount ? kCardHeight : kReserveStep;
     return Rect{at.x, at.y, static_cast<std::int16_t>(at.x + kCardWidth), static_cast<std::int16_t>(at.y + height)};
   }
   return Union(EmptyPlaceRect(width, place.Col, place.Row), drawing_.PlaceBounds(place.Col, place.Row));
 }
 
-int TForm1::PlaceCount() const { return SpokenTable::PlaceCount(game_.Table()); }
+int TForm1::PlaceCount() const { return SpokenTable::PlaceCount(Table()); }
 
 QString TForm1::PlaceName(int index) const {
   const Place p = SpokenTable::PlaceAt(index);
-  return QString::fromStdString(corvale::PlaceName(game_.Table(), game_.Hand(), p.Col, p.Row, game_.Dealt()));
+  return QString::fromStdString(corvale::PlaceName(Table(), Hand(), p.Col, p.Row, CurrentGame().Dealt()));
 }
 
 QRect TForm1::PlaceRect(int index) const {
@@ -616,280 +587,34 @@ QRect TForm1::PlaceRect(int index) const {
   return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
-int TForm1::FocusedPlace() const {
-  if (!cursor_.Shown()) return -1;
-  return SpokenTable::IndexOf(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())});
-}
+int TForm1::FocusedPlace() const { return session_.FocusedPlace(); }
 
-int TForm1::SelectedPlace() const {
-  const THand& hand = game_.Hand();
-  return hand.Dragging ? SpokenTable::IndexOf(Place{hand.SrcCol, hand.SrcRow}) : -1;
-}
+int TForm1::SelectedPlace() const { return session_.SelectedPlace(); }
 
 bool TForm1::event(QEvent* event) {
   // The resume's words are read from the first activation on.
-  if (event->type() == QEvent::WindowActivate && !resumeWords_.empty() && !resumeReadFrom_)
-    resumeReadFrom_ = client_->Clock().NowMs();
+  if (event->type() == QEvent::WindowActivate) session_.WindowActivated(client_->Clock().NowMs());
   return QMainWindow::event(event);
 }
 
-void TForm1::BeforeEvent() {
-  if (!resumeWords_.empty()) {
-    client_->setAccessibleName(QStringLiteral("Card table"));
-    // Cut short by this key, or never begun: said before anything of it,
-    // the place the key moves to in the same words.
-    if (!resumeReadFrom_ || client_->Clock().NowMs() - *resumeReadFrom_ < kResumeReadMs) {
-      Say(resumeWords_);
-      focusTold_ = FocusTold::InWords;
-    }
-    resumeWords_.clear();
-    resumeReadFrom_.reset();
-  }
-  // What still moves arrives at once: the event meets the still table.
-  motion_->Before(game_);
-  // What the last event said goes before anything of this one.
-  statusLine_->Speech().Flush();
-  statusLine_->BeginEvent();
-  inEvent_ = true;
-  // Every event gives up a hint or Undo to Winnable under way; the check of
-  // the table in play goes on unless the event changes the table.
-  GiveUpWaiting();
-  if (searches_->Running() && !verdicts_.KeepsSearch(searches_->Searching(), game_, showVerdict_)) searches_->Cancel();
-  if (hint_) hint_->sourceShown = false;
-}
-
-void TForm1::AfterEvent() {
-  statusLine_->BeginEvent();
-  inEvent_ = true;
-  RunSearches();
-  // A hint's target stays while the hand it names is held.
-  if (hint_ && !hint_->sourceShown && !game_.Hand().Dragging) ClearHint();
-  cursor_.Follow(game_.Table().ReserveCount);
-  // What the event did, seen moving; the score and the words at once.
-  motion_->After(game_);
-  // Always the running score, whatever the event was.
-  statusLine_->ShowScore(game_.Table().Score);
-  UpdateMarks();
-  UpdateMoveMenu();
-  Announce();
-  // After every event that changed the game: then a copy that ends however
-  // it ends (a kill, a lost display) leaves its game for the next start.
-  if (const std::optional<DataWriter::KeptGame> game = playerData_.ChangedGame(game_))
-    writer_.KeepGame(game->slot, game->text);
-  if (playerData_.ClaimsFail() && playerData_.FirstTimeOf(kCannotLockText)) TellProblem(kCannotLockText);
-  // What the event did, once, after everything screen readers hear of the
-  // places it changed; then the messages it brought.
-  inEvent_ = false;
-  statusLine_->EndEvent(std::exchange(speech_, QString()));
-}
-
-void TForm1::UpdateMoveMenu() {
-  Undo1->setEnabled(game_.CanUndo());
-  Redo1->setEnabled(game_.CanRedo());
-  Hint1->setEnabled(game_.Dealt());
-  // Nothing to go back for while the table is known to be winnable; with
-  // the verdict not shown the player may ask all the same.
-  UndoToWinnable1->setEnabled(game_.CanUndo() && !(showVerdict_ && verdicts_.Of(game_) == Verdict::Winnable));
-}
-
-// ---- the Move menu ---------------------------------------------------------------------
-
-void TForm1::PlayEvent(const std::function<void()>& handler) {
-  BeforeEvent();
-  dispatch_.Run(handler);
-  AfterEvent();
-}
-
-void TForm1::Undo1Click() {
-  client_->EndDrag();
-  client_->HideOverlay();
-  TellSteps(true, game_.Undo(*this));
-}
-
-void TForm1::Redo1Click() {
-  client_->EndDrag();
-  client_->HideOverlay();
-  TellSteps(false, game_.Redo(*this));
-}
-
-void TForm1::TellSteps(bool undone, const std::vector<Step>& steps) {
-  if (steps.empty()) {
-    Say(undone ? "Nothing to undo." : "Nothing to redo.");
-    return;
-  }
-  std::string words;
-  if (steps.size() > 1) words = (undone ? "Took back " : "Made again ") + std::to_string(steps.size()) + " steps.";
-  // Each step, the last one made first when taken back.
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = undone ? steps[steps.size() - 1 - i] : steps[i];
-    words += (words.empty() ? "" : " ") + std::string(undone ? "Undone: " : "Redone: ") +
-             (undone ? UndoneWords(step) : OutcomeWords(step.what, step.before, true));
-  }
-  Say(words + ScoreWords(game_.Table().Score));
-}
-
-void TForm1::Hint1Click() {
-  if (!statusLine_->Best()) return;
-  DropHeldHand();
-  ClearHint();
-  // Answered at once from the last hint's line, or by what is known of the
-  // table, or by its check (the one under way, when there is one), once
-  // the event ends.
-  if (const std::optional<SolverMove> next = verdicts_.AskHint(game_.Table())) ShowHint(*next);
-}
-
-void TForm1::GiveUpWaiting() {
-  verdicts_.GiveUpWaiting();
-  UpdateBusyPointer();
-}
-
-void TForm1::UpdateBusyPointer() {
-  const bool busy = verdicts_.Waiting() && searches_->Running();
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (busy) {
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-  } else {
-    QGuiApplication::restoreOverrideCursor();
-  }
-}
-
-// ---- the verdict, and Undo to Winnable -------------------------------------------------
-
-void TForm1::RunSearches() {
-  verdicts_.FollowLostTables(game_);
-  // Undo to Winnable first: each earlier table it asks of, in turn, until
-  // it ends.
-  const Verdicts::UndoProgress undo = verdicts_.StepUndoToWinnable(game_);
-  if (undo.search) {
-    SearchOf(*undo.search);
-    UpdateBusyPointer();
-    return;
-  }
-  if (undo.undo) {
-    client_->EndDrag();
-    client_->HideOverlay();
-    ClearHint();
-    const std::vector<Step> steps = game_.UndoSteps(*undo.undo, *this);
-    // "Took back 3 steps." (the note the message label shows), then each.
-    Say(steps.size() == 1 ? "Took back 1 step." : "");
-    TellSteps(true, steps);
-  }
-  // Asked for, the answer is said even when the line shows it already.
-  if (undo.answer) Say(*undo.answer + ".");
-  if (const std::optional<Verdicts::HintAnswer> answer = verdicts_.TakeHintAnswer(game_))
-    dispatch_.Run([&] { HintFound(*answer); });
-  statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(verdicts_.Message(game_, showVerdict_)),
-                          !undo.undo && !undo.answer);
-  if (const std::optional<TableState> play = verdicts_.SearchOfPlay(game_, showVerdict_)) {
-    SearchOf(*play);
-  } else {
-    searches_->Cancel();
-  }
-  UpdateBusyPointer();
-}
-
-void TForm1::SearchOf(const TableState& table) {
-  if (searches_->Running() && SameCards(searches_->Searching(), table)) return;
-  searches_->Start(table, [this, table](const SolveResult& result) {
-    verdicts_.Remember(table, result);
-    // An event under way takes the answer up at its end.
-    if (!inEvent_) AfterEvent();
-  });
-}
-
-void TForm1::UndoToWinnable1Click() {
-  if (!game_.Dealt()) return;
-  DropHeldHand();
-  verdicts_.AskUndoToWinnable(game_);
-}
-
-void TForm1::ShowWhetherWinnable1Click() {
-  showVerdict_ = ShowWhetherWinnable1->isChecked();
-  if (settings_) settings_->SetFlag("ShowWhetherWinnable", showVerdict_);
-  Say(showVerdict_ ? "Show whether winnable: on." : "Show whether winnable: off.");
-}
-
-void TForm1::HintFound(const Verdicts::HintAnswer& answer) {
-  if (!answer.winnable) {
-    dialogs_.ShowMessage(QString::fromStdString(verdicts_.LostWords(game_)) + QStringLiteral("."));
-    return;
-  }
-  ShowHint(answer.first);
-}
-
-void TForm1::ShowHint(const SolverMove& first) {
-  Hint hint;
-  hint.source = first.from;
-  const TableState& table = game_.Table();
-  const bool turn = TurnsUp(table, first.from.Col, first.from.Row);
-  if (!turn) hint.target = first.to;
-  hint.text = QString::fromStdString(HintName(table, first.from.Col, first.from.Row, turn ? 0 : first.to.Col,
-                                              first.to.Row));
-  hint_ = hint;
-  // The cursor goes to the hint's card, and its words name the place: a
-  // reader hears them at once, not the place read first.
-  if (cursor_.Shown()) {
-    cursor_.MoveTo(hint.source.Col, hint.source.Row);
-    focusTold_ = FocusTold::Unsaid;
-  }
-  statusLine_->SetTip(hint.text);
-  // Heard even when the cursor stands on the hinted place already.
-  Say(hint.text.toStdString());
-}
-
-void TForm1::ClearHint() {
-  if (!hint_) return;
-  hint_.reset();
-  statusLine_->SetTip(QString());
-}
-
-void TForm1::WinnableDealsOnly1Click() {
-  winnableOnly_ = WinnableDealsOnly1->isChecked();
-  if (settings_) settings_->SetFlag("WinnableDealsOnly", winnableOnly_);
-  Say(winnableOnly_ ? "Winnable deals only: on." : "Winnable deals only: off.");
-}
-
-void TForm1::Help2Click() {
-  if (HelpForm) dialogs_.ShowModal(*HelpForm);
-}
-
 void TForm1::UpdateMarks() {
+  static constexpr auto kStyles = std::array{ClientArea::Mark::Style::HintCard, ClientArea::Mark::Style::HintTarget,
+                                             ClientArea::Mark::Style::Cursor, ClientArea::Mark::Style::Held};
   std::vector<ClientArea::Mark> marks;
-  if (hint_) {
-    if (hint_->sourceShown) marks.push_back({MarkRect(hint_->source), ClientArea::Mark::Style::HintCard});
-    if (hint_->target) marks.push_back({MarkRect(*hint_->target), ClientArea::Mark::Style::HintTarget});
-  }
-  // Only for a player of the keyboard: with the mouse alone the table looks
-  // as it always has.
-  if (cursor_.Shown()) {
-    marks.push_back({MarkRect(Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())}),
-                     ClientArea::Mark::Style::Cursor});
-    if (const THand& hand = game_.Hand(); hand.Dragging)
-      marks.push_back({MarkRect(Place{hand.SrcCol, hand.SrcRow}), ClientArea::Mark::Style::Held});
-  }
-  if (const std::optional<Place> lit = LitTarget()) marks.push_back({MarkRect(*lit), ClientArea::Mark::Style::Lit});
+  for (const Session::Mark& mark : session_.Marks())
+    marks.push_back({MarkRect(mark.place), kStyles[static_cast<std::size_t>(mark.style)]});
+  if (const std::optional<Place> lit = session_.LitTarget(PlaceUnderHand()))
+    marks.push_back({MarkRect(*lit), ClientArea::Mark::Style::Lit});
   client_->SetMarks(std::move(marks));
 }
 
-std::optional<Place> TForm1::LitTarget() const {
-  const THand& hand = game_.Hand();
-  if (!motion_->ShowsHeld() || !hand.Dragging) return std::nullopt;
-  // Under the card carried or dragged; else, held with the keyboard, the cursor's place.
-  Place over;
-  if (motion_->Carrying() || client_->Dragging()) {
-    over = HitTest(hand.LastX, hand.LastY, ClientWidth(), game_.Table().ReserveCount);
-  } else if (cursor_.Shown()) {
-    over = Place{static_cast<std::int16_t>(cursor_.Col()), static_cast<std::int16_t>(cursor_.Row())};
-  } else {
-    return std::nullopt;
-  }
-  if (!WouldTake(game_.Table(), hand, over.Col, over.Row)) return std::nullopt;
-  return over;
+std::optional<Place> TForm1::PlaceUnderHand() const {
+  if (!motion_->Carrying() && !client_->Dragging()) return std::nullopt;
+  return PlaceAt(Hand().LastX, Hand().LastY);
 }
 
-void TForm1::Announce() {
-  const SpokenTable::Changes changes = spoken_.Update(game_.Table(), game_.Hand(), game_.Dealt(), FocusedPlace());
+void TForm1::Announce(const Session::Shown& shown) {
+  const SpokenTable::Changes& changes = shown.spoken;
   if (changes.replaced) {
     std::vector<QString> went;
     for (const std::string& name : changes.replaced->went) went.push_back(QString::fromStdString(name));
@@ -898,17 +623,7 @@ void TForm1::Announce() {
   for (int index : changes.renamed) client_->AccessibleNameChanged(index);
   if (changes.deselected >= 0) client_->AccessibleSelectionChanged(changes.deselected, false);
   if (changes.selected >= 0) client_->AccessibleSelectionChanged(changes.selected, true);
-  if (changes.focusMoved) {
-    switch (std::exchange(focusTold_, FocusTold::ByEvent)) {
-      case FocusTold::ByEvent: client_->AccessibleFocusChanged(); break;
-      case FocusTold::InWords:
-        Say(FocusedPlace() >= 0 ? corvale::PlaceName(game_.Table(), game_.Hand(), cursor_.Col(), cursor_.Row(), game_.Dealt()) + "."
-                                : std::string());
-        break;
-      case FocusTold::Unsaid: break;
-    }
-  }
-  focusTold_ = FocusTold::ByEvent;
+  if (shown.focusEvent) client_->AccessibleFocusChanged();
 }
 
 void TForm1::FormResize() { ArenaUpdate(); }
@@ -920,166 +635,90 @@ void TForm1::Repaint() {
 
 void TForm1::UpdatePile(int Col, int Row) { drawing_.UpdatePile(Col, Row); }
 
-void TForm1::ArenaUpdate() { drawing_.ArenaUpdate(); }
-
-// ---- games -----------------------------------------------------------------------
-
-void TForm1::Deal() {
-  client_->EndDrag();
-  client_->HideOverlay();
-  GiveUpWaiting();
-  ClearHint();
-  verdicts_.ForgetPlan();
-  // Every deal has a number from the random source (or is the deal the
-  // player selected); with Winnable Deals Only a number is kept only once a
-  // winning line of its deal is found. A source that is not the game's own
-  // (a script) is shuffled from as it gives its values.
-  shuffles_ = 0;
-  TableState dealt = game_.Table();
-  std::optional<std::uint32_t> number = std::exchange(selected_, std::nullopt);
-  if (number) {
-    dealt = DealForSeed(*number);
-    ++shuffles_;
-  } else {
-    do {
-      if (random_.DealsByNumber()) {
-        number = random_.NextDealNumber();
-        dealt = DealForSeed(*number);
-      } else {
-        number = random_.NumberOfNextShuffle();
-        DealTable(dealt, random_);
-      }
-      ++shuffles_;
-    } while (winnableOnly_ && !verdicts_.WinnableWithinBudget(dealt));
-  }
-  game_.Deal(dealt, NewIdentity(), number);
-  FormResize();
-  Say("New deal.");
+void TForm1::ArenaUpdate() {
+  drawing_.ArenaUpdate();
+  drawn_ = Table();
 }
 
-void TForm1::WinningMove(const Outcome& what) {
-  // Heard first: what the last click did, then that the game is won; then
-  // the box that reports it.
-  Say(OutcomeWords(what, clickMet_, true) + " The game is won.");
-  statusLine_->Speech().Say(std::exchange(speech_, QString()));
+// ---- what the session asks --------------------------------------------------------
+
+void TForm1::ShowEnd(std::int32_t score, const std::string& words) {
+  // The table as the game ended, its score unfloored, no hint on it; then
+  // the words heard before the box.
+  RedrawChanged();
+  if (const std::optional<std::int32_t> best = session_.Best()) statusLine_->SetBest(*best);
+  statusLine_->ShowScore(score);
+  statusLine_->SetTip(QString());
+  UpdateMarks();
+  if (words.empty()) return;
+  statusLine_->Speech().Say(QString::fromStdString(words));
   statusLine_->Speech().Flush();
 }
 
-void TForm1::EndGame(bool Won) {
-  const std::optional<std::int32_t> best = statusLine_->Best();
-  if (!best) {
-    // Whatever happened before the first deal does not count as a game.
-    statusLine_->SetBest(0);
-    Deal();
-    return;
-  }
-  const std::int32_t score = game_.Table().Score;
-  // The status line shows the score the message reports, unfloored; no
-  // hint mark stays on the table of a game that has ended.
-  statusLine_->ShowScore(score);
-  ClearHint();
-  verdicts_.ForgetPlan();
-  UpdateMarks();
-  // A game counts when it ends: won, or dealt anew after a step was made
-  // in it (one undone since too). A deal of a game never played is none.
-  if (Won || game_.Played()) {
-    const GameEnd end{Won ? GameEnd::Kind::Won : GameEnd::Kind::Lost, game_.Id(), std::time(nullptr), score};
-    playerData_.EndRecorded(end);
-    writer_.RecordEnd(end);
-  }
-  // Over before any box is shown: a close or a signal meanwhile keeps the
-  // game no more, and its kept file goes once its end is on disk.
-  writer_.GameEnded(game_.Id(), playerData_.GameEnded(game_.Id()));
-  const bool newBest = IsNewPersonalBest(*best, score);
-  if (newBest) statusLine_->SetBest(score);
-  dialogs_.ShowMessage(QString::fromStdString(EndGameMessage(Won, score, newBest)));
-  if (Qualifies(playerData_.Scores(), score)) {
-    const QString name = dialogs_.InputBox(QStringLiteral("Congrats!"),
-                                           QStringLiteral("You got a high score.  Please enter your name."),
-                                           QStringLiteral("joe"));
-    // In the table at once; waiting in this copy's own file, flushed, a
-    // moment later, and then merged into the stored table, off the event
-    // thread. A failure is reported when it comes, and the game goes on.
-    const PendingEntry entry{ShortString::From(ToWindows1252(name)), score, NewIdentity()};
-    playerData_.EntryRecorded(writer_.Record(entry), entry);
-    if (Form2) dialogs_.ShowModal(*Form2);
-  }
-  Deal();
+void TForm1::ShowMessage(const std::string& text) { dialogs_.ShowMessage(QString::fromStdString(text)); }
+
+std::string TForm1::AskName(const std::string& defaultName) {
+  return ToWindows1252(dialogs_.InputBox(QStringLiteral("Congrats!"), QStringLiteral("You got a high score.  Please enter your name."),
+                                         QString::fromStdString(defaultName)));
 }
 
-void TForm1::Deal1Click() {
-  if (MayDealAnew()) EndGame(false);
+void TForm1::ShowHighScores() {
+  if (Form2) dialogs_.ShowModal(*Form2);
 }
 
-bool TForm1::MayDealAnew() {
-  if (!askBeforeDealing_ || !game_.Dealt() || !game_.Played() || !statusLine_->Best()) return true;
-  if (verdicts_.Of(game_) == Verdict::Lost) return true;
-  const Dialogs::Answer answer =
-      dialogs_.AskYesNoWithCheckBox(QStringLiteral("Deal a new game? This game counts as lost."), QStringLiteral("Don't ask again"));
-  if (answer.checked) {
-    AskBeforeDealing1->setChecked(false);
-    AskBeforeDealing1Click();
-  }
-  return answer.yes;
+SessionHost::DealAnswer TForm1::AskToDeal() {
+  const Dialogs::Answer answer = dialogs_.AskYesNoWithCheckBox(QStringLiteral("Deal a new game? This game counts as lost."),
+                                                               QStringLiteral("Don't ask again"));
+  return DealAnswer{answer.yes, answer.checked};
 }
 
-void TForm1::SelectDeal1Click() {
-  const std::optional<std::uint32_t> current = game_.Dealt() ? game_.DealNumber() : std::nullopt;
-  QString typed = current ? QString::number(*current) : QString();
-  for (;;) {
-    const std::optional<QString> answer = dialogs_.AskText(QStringLiteral("Select Deal"), QStringLiteral("Deal number:"), typed);
-    if (!answer) return;
-    bool ok = false;
-    const QString text = answer->trimmed();
-    const qulonglong value = text.toULongLong(&ok);
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    if (ok && digits && value <= std::numeric_limits<std::uint32_t>::max()) {
-      if (!MayDealAnew()) return;
-      selected_ = static_cast<std::uint32_t>(value);
-      EndGame(false);
-      return;
-    }
-    dialogs_.ShowMessage(QStringLiteral("Type a deal number from 0 to 4294967295."));
-    typed = *answer;
-  }
+std::optional<std::string> TForm1::AskDealNumber(const std::string& typed) {
+  const std::optional<QString> answer =
+      dialogs_.AskText(QStringLiteral("Select Deal"), QStringLiteral("Deal number:"), QString::fromStdString(typed));
+  if (!answer) return std::nullopt;
+  return answer->toStdString();
 }
 
-void TForm1::AskBeforeDealing1Click() {
-  askBeforeDealing_ = AskBeforeDealing1->isChecked();
-  if (settings_) settings_->SetFlag("AskBeforeDealing", askBeforeDealing_);
-  Say(askBeforeDealing_ ? "Ask before dealing: on." : "Ask before dealing: off.");
+bool TForm1::AskYesNo(const std::string& question) { return dialogs_.AskYesNo(QString::fromStdString(question)); }
+
+// ---- the commands ---------------------------------------------------------------
+
+void TForm1::Deal1Click() { session_.Deal(); }
+
+void TForm1::SelectDeal1Click() { session_.SelectDeal(); }
+
+void TForm1::EndGame(bool Won) { PlayEvent([&] { session_.EndGame(Won); }); }
+
+void TForm1::DealAtStart() { PlayEvent([this] { session_.DealAtStart(); }); }
+
+void TForm1::Restart1Click() { session_.Restart(); }
+
+void TForm1::Undo1Click() { session_.Undo(); }
+
+void TForm1::Redo1Click() { session_.Redo(); }
+
+void TForm1::Hint1Click() { session_.Hint(); }
+
+void TForm1::UndoToWinnable1Click() { session_.UndoToWinnable(); }
+
+void TForm1::AskBeforeDealing1Click() { session_.ChangeOption(Option::AskBeforeDealing, AskBeforeDealing1->isChecked()); }
+
+void TForm1::ShowWhetherWinnable1Click() {
+  session_.ChangeOption(Option::ShowWhetherWinnable, ShowWhetherWinnable1->isChecked());
 }
 
-void TForm1::CardFaces1Click() {
-  const bool large = Large1->isChecked();
-  if (settings_) settings_->SetFlag("LargeFaces", large);
-  ApplyFaces();
-  Say(large ? "Card faces: large." : "Card faces: classic.");
-}
+void TForm1::WinnableDealsOnly1Click() { session_.ChangeOption(Option::WinnableDealsOnly, WinnableDealsOnly1->isChecked()); }
 
-void TForm1::FourColourSuits1Click() {
-  const bool on = FourColourSuits1->isChecked();
-  if (settings_) settings_->SetFlag("FourColourSuits", on);
-  ApplyFaces();
-  Say(on ? "Four-colour suits: on." : "Four-colour suits: off.");
-}
+void TForm1::CardFaces1Click() { session_.ChangeOption(Option::LargeFaces, Large1->isChecked()); }
 
-void TForm1::AnimateMoves1Click() {
-  const bool on = AnimateMoves1->isChecked();
-  if (settings_) settings_->SetFlag("AnimateMoves", on);
-  motion_->SetAnimate(on);
-  Say(on ? "Animate moves: on." : "Animate moves: off.");
-}
+void TForm1::FourColourSuits1Click() { session_.ChangeOption(Option::FourColourSuits, FourColourSuits1->isChecked()); }
 
-void TForm1::ShowHeldCard1Click() {
-  const bool on = ShowHeldCard1->isChecked();
-  if (settings_) settings_->SetFlag("ShowHeldCard", on);
-  motion_->SetShowHeld(on);
-  Say(on ? "Show held card: on." : "Show held card: off.");
-}
+void TForm1::AnimateMoves1Click() { session_.ChangeOption(Option::AnimateMoves, AnimateMoves1->isChecked()); }
+
+void TForm1::ShowHeldCard1Click() { session_.ChangeOption(Option::ShowHeldCard, ShowHeldCard1->isChecked()); }
 
 void TForm1::ApplyFaces() {
-  const FaceStyle style{Large1->isChecked(), FourColourSuits1->isChecked()};
+  const FaceStyle style{session_.OptionOn(Option::LargeFaces), session_.OptionOn(Option::FourColourSuits)};
   if (style == drawing_.Style() && style.large == client_->HasScene()) return;
   drawing_.SetStyle(style);
   // Large faces are drawn at the device's own resolution, at any scale.
@@ -1092,21 +731,8 @@ void TForm1::ApplyFaces() {
   UpdateMarks();
 }
 
-void TForm1::DealAtStart() {
-  BeforeEvent();
-  dispatch_.Run([this] { EndGame(false); });
-  AfterEvent();
-}
-
-void TForm1::Restart1Click() {
-  client_->EndDrag();
-  client_->HideOverlay();
-  ClearHint();
-  if (game_.Restart(*this)) {
-    Say("Restarted: the deal as it was dealt." + ScoreWords(game_.Table().Score));
-  } else {
-    Say(game_.Dealt() ? "Nothing to restart: the table is as it was dealt." : "Nothing is dealt yet: Ctrl+D deals.");
-  }
+void TForm1::Help2Click() {
+  if (HelpForm) dialogs_.ShowModal(*HelpForm);
 }
 
 void TForm1::Statistics1Click() {
@@ -1114,37 +740,21 @@ void TForm1::Statistics1Click() {
 }
 
 void TForm1::ResetStatistics() {
-  if (!dialogs_.AskYesNo(QStringLiteral("Reset the statistics? Every game counted so far is cleared from them.")))
-    return;
-  const GameEnd reset{GameEnd::Kind::Reset, NewIdentity(), std::time(nullptr), 0};
-  playerData_.EndRecorded(reset);
-  writer_.RecordEnd(reset);
-  statusLine_->Speech().Say(QStringLiteral("The statistics are reset."));
+  if (const std::optional<std::string> words = session_.ResetStatistics())
+    statusLine_->Speech().Say(QString::fromStdString(*words));
 }
 
 // ---- the game kept for the next start --------------------------------------------------
 
 bool TForm1::ResumeGame() {
   std::vector<std::string> problems;
-  std::optional<Game> taken = playerData_.TakeKeptGame(writer_.EndedGames(), problems);
-  for (const std::string& problem : problems)
-    if (playerData_.FirstTimeOf(problem)) TellProblem(problem);
-  if (!taken) return false;
-  // As it was: the table, the score, Undo and Redo; no hand held, the
-  // cursor hidden, no hint. Its end is reported as any game's: the best
-  // since this start is 0.
-  game_ = std::move(*taken);
-  cursor_.Hide();
-  ClearHint();
-  verdicts_.ForgetPlan();
-  statusLine_->SetBest(0);
-  FormResize();
+  const bool resumed = session_.Resume(writer_.EndedGames(), problems);
+  for (const std::string& problem : problems) TellProblem(problem);
+  if (!resumed) return false;
   // Read first: the table's name carries the words until the first event
   // (a screen reader reads it as the window gets the focus, before the
-  // table's instructions), and a key pressed before they can have been
-  // heard says them first (BeforeEvent).
-  resumeWords_ = "Your last game, resumed." + ScoreWords(game_.Table().Score);
-  client_->setAccessibleName(QString::fromStdString(resumeWords_) + QStringLiteral(" Card table"));
+  // table's instructions).
+  client_->setAccessibleName(QString::fromStdString(session_.ResumeWords()) + QStringLiteral(" Card table"));
   AfterEvent();
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,13 +13,13 @@
 
 #include "display/drawing.h"
 #include "display/geometry.h"
-#include "display/spoken.h"
 #include "game/cursor.h"
 #include "game/game.h"
 #include "game/moves.h"
 #include "game/solver.h"
 #include "game/random.h"
 #include "game/verdicts.h"
+#include "session/session.h"
 #include "platform/announcer.h"
 #include "platform/client_area.h"
 #include "platform/dialogs.h"
@@ -47,16 +48,17 @@ class TForm2;
 class THelpForm;
 class TStatisticsForm;
 
-// The main window: the green table, its menu and its status line. It wires
-// every window event and menu command, through the dispatch point (which
-// reports the platform's errors), to the rooms that decide: the game value
-// (the rules and the histories), the verdicts, the player's data, the
-// spoken table and the status line; and it draws, runs the dialogs, the
-// solver worker and the data writer, and says what each event did.
+// The main window: the green table, its menu and its status line. Each
+// window event and menu command becomes, through the dispatch point (which
+// reports the platform's errors), one call of the session (session/), which
+// decides; the window shows what it says: the places that changed, the
+// marks, the status line, the menus, the moves seen and the words. It owns
+// what needs a window system or a thread: the drawing, the dialogs, the
+// solver worker, the data writer and the settings file.
 class TForm1 : public QMainWindow,
                private ClientEvents,
                private DrawingTarget,
-               private GameWindow,
+               private SessionHost,
                private AccessibleTableModel {
   Q_OBJECT
 
@@ -73,7 +75,7 @@ class TForm1 : public QMainWindow,
   // From now on the game in progress is kept for the next start (in the
   // game as started from the desktop; not in tests and the headless
   // driver, unless they ask): after every change and at the close.
-  void KeepGames() { playerData_.KeepGames(); }
+  void KeepGames() { session_.Data().KeepGames(); }
   // Takes the newest kept game no other copy plays, and shows it as it
   // was; keeps games from then on. True when a game was resumed.
   bool ResumeGame();
@@ -82,9 +84,9 @@ class TForm1 : public QMainWindow,
   void DealAtStart();
   // The next deal is deal `number` (corvale-trace's deal-number), as
   // Select Deal makes it.
-  void SelectNextDeal(std::uint32_t number) { selected_ = number; }
-  // The settings file, which remembers Winnable Deals Only across runs
-  // (none in tests and the headless driver, which keep nothing).
+  void SelectNextDeal(std::uint32_t number) { session_.SelectNextDeal(number); }
+  // The settings file, which remembers the options across runs (none in
+  // tests and the headless driver, which keep nothing).
   void SetSettings(Settings* settings);
 
   // Handlers.
@@ -111,6 +113,9 @@ class TForm1 : public QMainWindow,
   // shows it.
   void FormKeyDown(Qt::Key Key, bool Repeat);
   void FormResize();
+  // The game ends as won (or not) with its score as it stands: reported,
+  // then the next deal.
+  void EndGame(bool Won);
   void Deal1Click();
   // Asks for a deal's number (the current one shown) and deals it as Deal
   // does; anything that is not a number from 0 to 4294967295 is refused.
@@ -139,13 +144,6 @@ class TForm1 : public QMainWindow,
   void ShowWhetherWinnable1Click();
   void WinnableDealsOnly1Click();
 
-  void Deal();
-  void EndGame(bool Won) override;
-  // Whether a deal may end the game in progress: asked first when it would
-  // count as lost (a step was made in it) and no settled verdict finds it
-  // lost already (then nothing is lost by it).
-  bool MayDealAnew();
-
   // Saves the high scores as the close does, but asks nothing: for a
   // signal that ends the program and the session manager's end of session.
   // A table that could not be read is left as it is; every failure goes to
@@ -159,18 +157,18 @@ class TForm1 : public QMainWindow,
   DataWriter& Writer() { return writer_; }
   // What the status line's message label says (all of it).
   QString MessageCaption() const { return statusLine_->MessageCaption(); }
-  void UpdatePile(int Col, int Row) override;
+  void UpdatePile(int Col, int Row);
   void ArenaUpdate();
   const TBitmap& GetBitmap(TCard card) { return drawing_.GetBitmap(card); }
 
   // The state, for the dialogs, tests and the headless driver.
-  const TableState& Table() const { return game_.Table(); }
-  const THand& Hand() const { return game_.Hand(); }
-  const Game& CurrentGame() const { return game_; }
-  const TScores& Scores() const { return playerData_.Scores(); }
+  const TableState& Table() const { return session_.CurrentGame().Table(); }
+  const THand& Hand() const { return session_.CurrentGame().Hand(); }
+  const Game& CurrentGame() const { return session_.CurrentGame(); }
+  const TScores& Scores() const { return session_.Data().Scores(); }
   // The player's record as this copy knows it: what the file holds, then
   // this copy's game ends that wait to be saved.
-  const std::vector<GameEnd>& Record() const { return playerData_.Record(); }
+  const std::vector<GameEnd>& Record() const { return session_.Data().Record(); }
   const Pictures& Images() const { return pictures_; }
   // The card-back path (file-system bytes; empty for the built-in back).
   const ShortString& BackFile() const { return backFile_; }
@@ -180,37 +178,27 @@ class TForm1 : public QMainWindow,
   // The drag rectangle's centre while it is shown.
   std::optional<Point> DragCentre() const;
   EventDispatch& Dispatch() { return dispatch_; }
-  const KeyboardCursor& Cursor() const { return cursor_; }
-  // A hint on the table: the place to click first and, for a move, where
-  // to put the hand (none for a card to turn up).
-  struct Hint {
-    Place source;
-    std::optional<Place> target;
-    bool sourceShown = true;  // the source's mark goes with the next event
-    QString text;             // what a screen reader is told
-  };
-  const std::optional<Hint>& ShownHint() const { return hint_; }
+  const KeyboardCursor& Cursor() const { return session_.Cursor(); }
+  const std::optional<Session::TableHint>& ShownHint() const { return session_.ShownHint(); }
   // The worker that searches for the verdict, the hint and Undo to
   // Winnable, one search at a time.
   SolverWorker& Searches() { return *searches_; }
   // What is known of the table in play: settled by a search of it (or of a
   // table it was reached from by the rules, for a lost one), or not yet.
   using Verdict = Verdicts::Verdict;
-  Verdict TableVerdict() const { return verdicts_.Of(game_); }
+  Verdict TableVerdict() const { return session_.TableVerdict(); }
   // Whether the status line says when the game can no longer be won (Move >
   // Show Whether Winnable); while it does, a check follows every change of
   // the table.
-  bool ShowsWhetherWinnable() const { return showVerdict_; }
+  bool ShowsWhetherWinnable() const { return session_.OptionOn(Option::ShowWhetherWinnable); }
   // A hint or Undo to Winnable waits for the worker.
-  bool Waiting() const { return verdicts_.Waiting(); }
-  bool WinnableDealsOnly() const { return winnableOnly_; }
-  // Deal asks first when the game in progress would count as lost.
-  bool AsksBeforeDealing() const { return askBeforeDealing_; }
-  std::size_t UndoSteps() const { return game_.UndoHistory().size(); }
+  bool Waiting() const { return session_.Waiting(); }
+  bool WinnableDealsOnly() const { return session_.OptionOn(Option::WinnableDealsOnly); }
+  std::size_t UndoSteps() const { return CurrentGame().UndoHistory().size(); }
   // How many shuffles the last deal took (more than one with Winnable
   // Deals Only when a deal was dealt again).
-  int LastDealShuffles() const { return shuffles_; }
-  std::size_t RedoSteps() const { return game_.RedoHistory().size(); }
+  int LastDealShuffles() const { return session_.LastDealShuffles(); }
+  std::size_t RedoSteps() const { return CurrentGame().RedoHistory().size(); }
   QString ScoreCaption() const { return statusLine_->ScoreCaption(); }
   QString BestCaption() const { return statusLine_->BestCaption(); }
 
@@ -257,64 +245,43 @@ class TForm1 : public QMainWindow,
   bool event(QEvent* event) override;
 
  private:
-  // Every click, whatever made it (a mouse click, the release of a drag, a
-  // key), comes here with the place it hit: the move rules, then the
-  // status caption.
-  void ClickOn(Place place);
-  // The card or run a click on `from` would pick up, sent home; told.
-  void SendHome(Place from);
-  // The place lit under the held hand: the one under the card carried or
-  // dragged (or, held with the keyboard, the cursor's), when it would take it.
-  std::optional<Place> LitTarget() const;
-  // Why a command of the menus is disabled now, in a few words.
-  std::string WhyDisabled(const QAction* action) const;
-  // Drops a held hand without a put-down, as a click on no place does,
-  // ending a drag that holds it.
-  void DropHeldHand();
-  // What the event did, told to screen readers at its end: the words of
-  // the outcome of an event of play on the table it met, with the score
-  // where the outcome changed it; the steps an undo took back or a redo
-  // made again; any other words.
-  void Tell(const Outcome& what, const TableState& before);
-  // Undo's, Redo's or Undo to Winnable's steps, each where its card went
-  // ("Nothing to undo." / "Nothing to redo." for none).
-  void TellSteps(bool undone, const std::vector<Step>& steps);
-  void Say(const std::string& words);
-
-  // Before every click, key and command: a hint or Undo to Winnable under
-  // way is given up (and its search cancelled), and a hint's first mark goes.
-  void BeforeEvent();
-  // After every event: the searches wanted now, a hint whose hand is no
-  // longer held goes, the cursor follows the reserve, the marks show where
-  // the cursor, the held hand's source and a hint are, the Move menu's
-  // commands are enabled as they may be used, screen readers hear what
-  // changed, and the game is kept.
-  void AfterEvent();
-  // Runs an event of play (a click, a drag's end, a key) through the
-  // dispatch point, between BeforeEvent and AfterEvent; one that changed the
-  // table or the score, with no deal on the way, is a step of the undo
-  // history.
+  // Runs an event through the dispatch point: the session's BeginEvent,
+  // `handler` (the session's calls), then what the session says is shown.
   void PlayEvent(const std::function<void()>& handler);
-  // Runs the searches the verdicts want now, and shows what they say.
-  void RunSearches();
-  void SearchOf(const TableState& table);
-  void HintFound(const Verdicts::HintAnswer& answer);
-  // Marks the first step of a winning line and tells screen readers of it.
-  void ShowHint(const SolverMove& first);
-  // Nothing waits for the worker any more: the hint and Undo to Winnable
-  // are given up, the busy pointer goes; a check of the table in play goes
-  // on while the verdict is shown.
-  void GiveUpWaiting();
-  void ClearHint();
+  void BeforeEvent();
+  void AfterEvent();
+  // What a session call did to the hand: a drag under way ends, and the
+  // drag rectangle and the carried card go at a click.
+  void ApplyHandEffects();
+  // The places that changed since the table was last drawn, drawn again.
+  void RedrawChanged();
+  // The searches the session wants, and the busy pointer while a hint or
+  // Undo to Winnable waits for one.
+  void RunSearch(const Session::Shown& shown);
   void UpdateBusyPointer();
-  void UpdateMoveMenu();
+  void UpdateMenus();
   void UpdateMarks();
+  // The options the session holds, shown in the menus, kept in the
+  // settings file and applied to the drawing and the motion.
+  void ShowOptions();
   // Sends screen readers what changed of the places since they were told.
-  void Announce();
+  void Announce(const Session::Shown& shown);
+  // The place under the held hand's drag rectangle or carried card.
+  std::optional<Place> PlaceUnderHand() const;
   // The table pixels a mark of the place lies around (and its accessible
   // rectangle): a grid place's empty frame grown over every card drawn
   // there; a reserve card's visible strip, the whole card for the last.
   Rect MarkRect(Place place) const;
+  Place PlaceAt(int x, int y) const;
+
+  // SessionHost
+  void ShowEnd(std::int32_t score, const std::string& words) override;
+  void ShowMessage(const std::string& text) override;
+  std::string AskName(const std::string& defaultName) override;
+  void ShowHighScores() override;
+  DealAnswer AskToDeal() override;
+  std::optional<std::string> AskDealNumber(const std::string& typed) override;
+  bool AskYesNo(const std::string& question) override;
 
   // AccessibleTableModel
   int PlaceCount() const override;
@@ -329,7 +296,6 @@ class TForm1 : public QMainWindow,
   void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
   void ClientRightClick(int x, int y) override;
-  void WinningMove(const Outcome& what) override;
   bool ClientCommandKey(QKeyCombination key) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;
@@ -355,48 +321,23 @@ class TForm1 : public QMainWindow,
   RandomSource& random_;
   EventDispatch dispatch_;
 
-  Game game_;
   // Writes the data files off this thread; what it reports comes back here.
   DataWriter writer_;
-  PlayerData playerData_;
-  Verdicts verdicts_;
-  SpokenTable spoken_;
+  Session session_;
   std::unique_ptr<StatusLine> statusLine_;  // made once the window has its font
   ShortString backFile_;
   Pictures pictures_;
   ClientArea* client_ = nullptr;
   TableDrawing drawing_;
+  TableState drawn_;  // the table as last drawn
   std::unique_ptr<TableMotion> motion_;  // what is seen moving, and the card carried
 
   int failedCloses_ = 0;
-  // Where the hand of the drag under way came from.
-  Place dragSource_;
-  // The table the last click met (the winning move's words name its places).
-  TableState clickMet_;
-  int shuffles_ = 0;
-  bool winnableOnly_ = false;
-  bool askBeforeDealing_ = false;     // off without a settings file (tests, the driver)
-  std::optional<std::uint32_t> selected_;  // the number the next deal takes
   Settings* settings_ = nullptr;
+  // The options as the menus and the settings file show them.
+  std::array<bool, kOptions.size()> shownOptions_{};
   SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown
-  bool showVerdict_ = false;
-  bool inEvent_ = false;               // between BeforeEvent and AfterEvent
-  std::optional<Hint> hint_;
-  KeyboardCursor cursor_;
-  // What a screen reader is told once the event ends.
-  QString speech_;
-  // How a move of the keyboard cursor is told this event: as a focus event
-  // (a reader reads the place), in the event's own words, or not at all
-  // (words that name the place already, a hint's).
-  enum class FocusTold { ByEvent, InWords, Unsaid };
-  FocusTold focusTold_ = FocusTold::ByEvent;
-  // A resumed game's words, until the first event; when the window was
-  // first active (on the client area's clock), and how long a reader takes
-  // to say them from then.
-  std::string resumeWords_;
-  std::optional<std::int64_t> resumeReadFrom_;
-  static constexpr int kResumeReadMs = 5000;
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

@@ -12,12 +12,6 @@ using namespace corvale;
 
 namespace {
 
-class NoWindow final : public GameWindow {
- public:
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override { std::abort(); }  // undo and redo never end a game
-};
-
 void Check(bool ok) {
   if (!ok) std::abort();
 }
@@ -41,12 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   Check(again && WriteGameFile(again->game, again->savedAt) == written);
 
   // Every step back to the deal, then all of them again as one.
-  NoWindow window;
-  while (game.CanRedo()) game.Redo(window);
+  while (game.CanRedo()) game.Redo();
   const TableState last = game.Table();
   const std::size_t steps = game.UndoHistory().size();
-  Check(game.UndoSteps(steps, window).size() == steps);
+  Check(game.UndoSteps(steps).size() == steps);
   Check(SameTable(game.Table(), game.DealtTable()));
-  Check(game.Redo(window).size() == steps && SameTable(game.Table(), last));
+  Check(game.Redo().size() == steps && SameTable(game.Table(), last));
   return 0;
 }

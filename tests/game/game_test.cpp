@@ -14,15 +14,6 @@
 namespace corvale {
 namespace {
 
-// A window that draws nothing and deals nothing: a won game stays won.
-class QuietWindow final : public GameWindow {
- public:
-  void UpdatePile(int col, int row) override { redrawn.emplace_back(col, row); }
-  void EndGame(bool) override { ++ended; }
-  std::vector<std::pair<int, int>> redrawn;
-  int ended = 0;
-};
-
 bool SameState(const TableState& a, const TableState& b) {
   return a.Arena == b.Arena && a.Deck == b.Deck && a.ReserveCount == b.ReserveCount && a.Score == b.Score;
 }
@@ -98,8 +89,7 @@ TEST(SendHome, GoesToTheFirstPlaceThatTakesItAsTheTwoClicksWould) {
     Game sent, clicked;
     sent.Deal(table, 1);
     clicked.Deal(table, 1);
-    QuietWindow w;
-    const Outcome out = sent.SendHome(c.from, w);
+    const Outcome out = sent.SendHome(c.from);
     if (!c.home) {
       EXPECT_EQ(out.kind, Outcome::Kind::Nowhere);
       EXPECT_EQ(out.base, c.from.Col == kReserveColumn ? table.Deck[c.from.Row] : table.At(c.from.Col, c.from.Row).Base);
@@ -107,14 +97,14 @@ TEST(SendHome, GoesToTheFirstPlaceThatTakesItAsTheTwoClicksWould) {
       EXPECT_FALSE(sent.CanUndo());
       continue;
     }
-    clicked.Click(c.from, w);
-    const Outcome both = clicked.Click(*c.home, w);
+    clicked.Click(c.from);
+    const Outcome both = clicked.Click(*c.home);
     EXPECT_EQ(out, both);
     EXPECT_EQ(out.kind, Outcome::Kind::Moved);
     EXPECT_TRUE(SameState(sent.Table(), clicked.Table()));
     EXPECT_FALSE(sent.Hand().Dragging);
     ASSERT_EQ(sent.UndoHistory().size(), 1u);
-    sent.Undo(w);
+    sent.Undo();
     EXPECT_TRUE(SameState(sent.Table(), table));
   }
 }
@@ -128,22 +118,20 @@ TEST(SendHome, NothingIsSentWithAHandHeldOrFromWhereNothingIsPickedUp) {
   SetStack(table, 2, 2, {"C4", "D9"}, false);
   Game g;
   g.Deal(table, 1);
-  QuietWindow w;
   for (const Place from : {Place{2, 2}, Place{1, 2}, Place{2, 1}}) {
     EXPECT_EQ(SendHomeTarget(table, from), std::nullopt);
-    const Outcome out = g.SendHome(from, w);
+    const Outcome out = g.SendHome(from);
     EXPECT_EQ(out.kind, Outcome::Kind::None);
     EXPECT_EQ(out.from, from);
   }
-  g.Click(Reserve(1), w);
-  EXPECT_EQ(g.SendHome(Reserve(1), w), Outcome{});
+  g.Click(Reserve(1));
+  EXPECT_EQ(g.SendHome(Reserve(1)), Outcome{});
   EXPECT_TRUE(g.Hand().Dragging);
   EXPECT_TRUE(SameState(g.Table(), table));
 }
 
 TEST(GameValue, StepsUndoRedoRestartAndDeal) {
   Game g = Ordered();
-  QuietWindow w;
   EXPECT_TRUE(g.Dealt());
   EXPECT_FALSE(g.Played());
   EXPECT_FALSE(g.CanRestart());  // the table is as dealt
@@ -155,15 +143,15 @@ TEST(GameValue, StepsUndoRedoRestartAndDeal) {
     Outcome::Kind kind;
     bool step;
   } events[] = {
-      {"a pick-up", [&] { return g.Click(Reserve(1), w); }, Outcome::Kind::PickedUp, false},
-      {"a drop on nothing", [&] { return g.Click(Place{}, w); }, Outcome::Kind::Dropped, false},
-      {"a turn", [&] { return g.Click(kStack22, w); }, Outcome::Kind::Turned, true},
-      {"a pick-up of the turned card", [&] { return g.Click(kStack22, w); }, Outcome::Kind::PickedUp, false},
-      {"a move", [&] { return g.Click(kBuild12, w); }, Outcome::Kind::Moved, true},
-      {"the key f", [&] { return g.PressKey(U'f', w); }, Outcome::Kind::AllTurned, true},
-      {"another key", [&] { return g.PressKey(U'g', w); }, Outcome::Kind::None, false},
-      {"a King picked up", [&] { return g.Click(Reserve(13), w); }, Outcome::Kind::PickedUp, false},
-      {"a charged put-down", [&] { return g.Click(kCourt11, w); }, Outcome::Kind::Moved, true},
+      {"a pick-up", [&] { return g.Click(Reserve(1)); }, Outcome::Kind::PickedUp, false},
+      {"a drop on nothing", [&] { return g.Click(Place{}); }, Outcome::Kind::Dropped, false},
+      {"a turn", [&] { return g.Click(kStack22); }, Outcome::Kind::Turned, true},
+      {"a pick-up of the turned card", [&] { return g.Click(kStack22); }, Outcome::Kind::PickedUp, false},
+      {"a move", [&] { return g.Click(kBuild12); }, Outcome::Kind::Moved, true},
+      {"the key f", [&] { return g.PressKey(U'f'); }, Outcome::Kind::AllTurned, true},
+      {"another key", [&] { return g.PressKey(U'g'); }, Outcome::Kind::None, false},
+      {"a King picked up", [&] { return g.Click(Reserve(13)); }, Outcome::Kind::PickedUp, false},
+      {"a charged put-down", [&] { return g.Click(kCourt11); }, Outcome::Kind::Moved, true},
   };
   std::size_t steps = 0;
   for (const auto& e : events) {
@@ -179,28 +167,28 @@ TEST(GameValue, StepsUndoRedoRestartAndDeal) {
 
   // Undo goes back a step at a time, Redo forward; a new step empties Redo.
   const TableState end = g.Table();
-  ASSERT_EQ(g.Undo(w).size(), 1u);
-  ASSERT_EQ(g.Undo(w).front().what.kind, Outcome::Kind::AllTurned);
+  ASSERT_EQ(g.Undo().size(), 1u);
+  ASSERT_EQ(g.Undo().front().what.kind, Outcome::Kind::AllTurned);
   EXPECT_EQ(g.RedoHistory().size(), 2u);
-  ASSERT_EQ(g.Redo(w).size(), 1u);
-  ASSERT_EQ(g.Redo(w).size(), 1u);
+  ASSERT_EQ(g.Redo().size(), 1u);
+  ASSERT_EQ(g.Redo().size(), 1u);
   EXPECT_TRUE(SameState(g.Table(), end));
-  EXPECT_TRUE(g.Redo(w).empty());
+  EXPECT_TRUE(g.Redo().empty());
   // Several steps back at once are made again by one Redo.
-  ASSERT_EQ(g.UndoSteps(3, w).size(), 3u);
+  ASSERT_EQ(g.UndoSteps(3).size(), 3u);
   EXPECT_EQ(g.RedoHistory().size(), 1u);
-  EXPECT_EQ(g.Redo(w).size(), 3u);
+  EXPECT_EQ(g.Redo().size(), 3u);
   EXPECT_TRUE(SameState(g.Table(), end));
 
   // Restart: the dealt table, score 0, as one step that Undo takes back.
   EXPECT_TRUE(g.CanRestart());
-  EXPECT_TRUE(g.Restart(w));
+  EXPECT_TRUE(g.Restart());
   EXPECT_TRUE(SameState(g.Table(), dealt));
   EXPECT_EQ(g.Table().Score, 0);
   EXPECT_EQ(g.UndoHistory().size(), steps + 1);
   EXPECT_EQ(g.UndoHistory().back().what.kind, Outcome::Kind::Restarted);
-  EXPECT_FALSE(g.Restart(w));  // nothing to restart now
-  g.Undo(w);
+  EXPECT_FALSE(g.Restart());  // nothing to restart now
+  g.Undo();
   EXPECT_TRUE(SameState(g.Table(), end));
 
   // A deal starts both histories afresh, and a new identity; nothing is played.
@@ -210,15 +198,14 @@ TEST(GameValue, StepsUndoRedoRestartAndDeal) {
   EXPECT_TRUE(g.UndoHistory().empty());
   EXPECT_TRUE(g.RedoHistory().empty());
   // Played stays once a step was made, even when it is undone.
-  g.Click(kStack22, w);
-  g.Undo(w);
+  g.Click(kStack22);
+  g.Undo();
   EXPECT_TRUE(g.Played());
 }
 
 TEST(GameValue, NothingBeforeTheFirstDealIsAStep) {
   Game g;
-  QuietWindow w;
-  EXPECT_EQ(g.Click(kStack22, w).kind, Outcome::Kind::Turned);  // the zero card turns, +5
+  EXPECT_EQ(g.Click(kStack22).kind, Outcome::Kind::Turned);  // the zero card turns, +5
   EXPECT_EQ(g.Table().Score, 5);
   EXPECT_TRUE(g.UndoHistory().empty());
   EXPECT_FALSE(g.CanUndo());
@@ -232,22 +219,20 @@ TEST(GameValue, NothingBeforeTheFirstDealIsAStep) {
 Game RandomGame(std::uint32_t seed) {
   Game g;
   g.Deal(DealForSeed(seed), 0x1000 + seed);
-  QuietWindow w;
   std::mt19937 pick(seed);
   for (int i = 0; i < 400; ++i) {
     const int what = static_cast<int>(pick() % 20);
-    if (what == 0) g.PressKey(U'f', w);
-    else if (what == 1) g.Undo(w);
-    else if (what == 2) g.Redo(w);
-    else if (what == 3 && pick() % 8 == 0) g.Restart(w);
-    else if (what == 4 && g.UndoHistory().size() > 2) g.UndoSteps(2, w);
+    if (what == 0) g.PressKey(U'f');
+    else if (what == 1) g.Undo();
+    else if (what == 2) g.Redo();
+    else if (what == 3 && pick() % 8 == 0) g.Restart();
+    else if (what == 4 && g.UndoHistory().size() > 2) g.UndoSteps(2);
     else {
       const int col = static_cast<int>(pick() % 6);
       const int row = col == kReserveColumn ? 1 + static_cast<int>(pick() % std::max<int>(1, g.Table().ReserveCount))
                                             : static_cast<int>(pick() % 5);
-      g.Click(Place{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)}, w);
+      if (g.Click(Place{static_cast<std::int16_t>(col), static_cast<std::int16_t>(row)}).won) break;  // a game in progress no more
     }
-    if (w.ended) break;  // won: a game in progress no more
   }
   g.DropHand();
   return g;
@@ -255,10 +240,9 @@ Game RandomGame(std::uint32_t seed) {
 
 // Undoes every step, then redoes every one: the tables passed, in order.
 std::vector<TableState> WalkTheHistory(Game g) {
-  QuietWindow w;
   std::vector<TableState> tables{g.Table()};
-  while (!g.Undo(w).empty()) tables.push_back(g.Table());
-  while (!g.Redo(w).empty()) tables.push_back(g.Table());
+  while (!g.Undo().empty()) tables.push_back(g.Table());
+  while (!g.Redo().empty()) tables.push_back(g.Table());
   return tables;
 }
 
@@ -287,10 +271,9 @@ TEST(GameFile, ARandomGameComesBackExactlyAsItWas) {
 // Every way a file can be wrong is told, and nothing is read from it.
 TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
   Game g = Ordered();
-  QuietWindow w;
-  g.Click(kStack22, w);
-  g.Click(kStack22, w);
-  g.Click(kBuild12, w);
+  g.Click(kStack22);
+  g.Click(kStack22);
+  g.Click(kBuild12);
   const std::string good = WriteGameFile(g, 5);
   const auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = good;
@@ -334,9 +317,8 @@ TEST(GameFile, AFileThatIsNotRightIsRefusedWithItsReason) {
 // written before deals had numbers, is read as a deal with none.
 TEST(GameFile, ADealsNumberIsKeptAndAnOlderFileHasNone) {
   Game g;
-  QuietWindow w;
   g.Deal(DealForSeed(4294967295u), 7, 4294967295u);
-  g.Click(kStack22, w);
+  g.Click(kStack22);
   const std::string text = WriteGameFile(g, 9);
   EXPECT_NE(text.find("\ndeal 4294967295\n"), std::string::npos);
   std::string why;
@@ -345,7 +327,7 @@ TEST(GameFile, ADealsNumberIsKeptAndAnOlderFileHasNone) {
   EXPECT_EQ(read->game.DealNumber(), std::optional<std::uint32_t>(4294967295u));
 
   Game ordered = Ordered();
-  ordered.Click(kStack22, w);
+  ordered.Click(kStack22);
   std::string old = WriteGameFile(ordered, 9);
   const auto replace = [&](const std::string& from, const std::string& to) {
     const auto at = old.find(from);

@@ -161,7 +161,7 @@ TEST_F(Moves, MoveRedrawsTargetThenSourceAndShiftsTheReserve) {
   SetReserve(table, {"S1", "S2", "H3", "H4", "C5", "C6", "D7", "D8", "D9", "D10"});
   ClickAt(5, 3);
   ClickAt(1, 2);
-  EXPECT_EQ(window.updates, (Updates{{1, 2}, {5, 3}}));
+  EXPECT_EQ(window.updates, (Updates{{1, 2}, {5, 1}}));  // the reserve is redrawn whole
   EXPECT_EQ(table.ReserveCount, 9);
   const char* expected[] = {"S1", "S2", "H4", "C5", "C6", "D7", "D8", "D9", "D10"};
   for (int i = 1; i <= 9; ++i) EXPECT_EQ(table.Deck[i], C(expected[i - 1])) << i;
@@ -273,6 +273,7 @@ TEST_F(Moves, AfterTheKeyAStackClickPicksUpAtOnce) {
 }
 
 TEST_F(Moves, KeyTurnsAllSixteenPlacesFor80) {
+  SetStack(table, 3, 3, {"H9"}, false);
   PressKey(table, U'F', window);
   PressKey(table, U'g', window);
   EXPECT_EQ(table.Score, 0);
@@ -281,7 +282,7 @@ TEST_F(Moves, KeyTurnsAllSixteenPlacesFor80) {
   PressKey(table, U'f', window);
   EXPECT_EQ(table.Score, 160);
   EXPECT_TRUE(hand.Dragging);  // a held hand stays held
-  EXPECT_EQ(window.updates.size(), 32u);
+  EXPECT_EQ(window.updates, (Updates{{3, 3}}));  // only the face-down stack changed, once
   for (int col = 1; col <= 4; ++col)
     for (int row = 1; row <= 4; ++row) EXPECT_TRUE(table.At(col, row).FaceUp);
 }

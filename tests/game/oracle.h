@@ -33,7 +33,7 @@ class Oracle {
       for (const Place& first : Places(t)) {
         TableState picked = t;
         THand hand;
-        Click(picked, hand, first.col, first.row, referee_);
+        Click(picked, hand, first.col, first.row);
         if (!hand.Dragging) {
           Push(picked, todo);  // a turn (or nothing)
           continue;
@@ -41,7 +41,7 @@ class Oracle {
         for (const Place& second : Places(picked)) {
           TableState put = picked;
           THand held = hand;
-          Click(put, held, second.col, second.row, referee_);
+          Click(put, held, second.col, second.row);
           Push(put, todo);
         }
       }
@@ -56,12 +56,6 @@ class Oracle {
   struct Place {
     int col, row;
   };
-  // A window that draws nothing, and ends no game (the win is tested).
-  struct Silent final : GameWindow {
-    void UpdatePile(int, int) override {}
-    void EndGame(bool) override {}
-  };
-
   static std::vector<Place> Places(const TableState& t) {
     std::vector<Place> out;
     for (int col = 1; col <= 4; ++col)
@@ -98,7 +92,6 @@ class Oracle {
 
   std::size_t limit_;
   std::set<std::string> seen_;
-  Silent referee_;
 };
 
 }  // namespace corvale

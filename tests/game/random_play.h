@@ -16,11 +16,6 @@ struct Play {
 };
 
 namespace random_play_detail {
-struct NoWindow : GameWindow {
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override {}
-};
-
 inline std::vector<Place> Places(const TableState& t) {
   std::vector<Place> places;
   for (std::int16_t col = 1; col <= 4; ++col)
@@ -34,11 +29,10 @@ inline std::vector<Place> Places(const TableState& t) {
 inline std::vector<Play> Plays(const TableState& table) {
   using namespace random_play_detail;
   std::vector<Play> plays;
-  NoWindow window;
   for (const Place from : Places(table)) {
     TableState t = table;
     THand hand;
-    Click(t, hand, from.Col, from.Row, window);
+    Click(t, hand, from.Col, from.Row);
     if (!hand.Dragging) {
       if (!(t.Arena == table.Arena)) plays.push_back(Play{from, std::nullopt});
       continue;
@@ -47,7 +41,7 @@ inline std::vector<Play> Plays(const TableState& table) {
       if (to.Col == kReserveColumn || to == from) continue;
       TableState moved = t;
       THand held = hand;
-      Click(moved, held, to.Col, to.Row, window);
+      Click(moved, held, to.Col, to.Row);
       if (!held.Dragging && !(moved.Arena == table.Arena)) plays.push_back(Play{from, to});
     }
   }
@@ -56,10 +50,9 @@ inline std::vector<Play> Plays(const TableState& table) {
 
 // Makes `play` on `table` (a won table is left as it is: no deal follows).
 inline void MakePlay(TableState& table, const Play& play) {
-  random_play_detail::NoWindow window;
   THand hand;
-  Click(table, hand, play.from.Col, play.from.Row, window);
-  if (play.to) Click(table, hand, play.to->Col, play.to->Row, window);
+  Click(table, hand, play.from.Col, play.from.Row);
+  if (play.to) Click(table, hand, play.to->Col, play.to->Row);
 }
 
 }  // namespace corvale

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/deal.h"
+#include "game/game.h"
 #include "game/moves.h"
 
 namespace corvale {
@@ -55,12 +56,16 @@ inline void SetReserve(TableState& t, std::vector<const char*> cards) {
   for (std::size_t i = 0; i < cards.size(); ++i) t.Deck[static_cast<int>(i) + 1] = C(cards[i]);
 }
 
-// Records what the rules ask of the window.
-struct RecordingWindow : GameWindow {
-  void UpdatePile(int col, int row) override { updates.emplace_back(col, row); }
-  void EndGame(bool won) override {
-    ends.push_back(won);
-    scoreAtEnd = table ? table->Score : 0;
+// Records what the rules reported of the clicks and keys given through it:
+// the places that changed (what a window redraws), and each won game's end
+// with the score it reports; with `table` set, the next deal follows a
+// win, as a session deals it.
+struct RecordingWindow {
+  void Note(const TableState& before, const TableState& after, const Outcome& out) {
+    for (const Place p : ChangedPlaces(before, after)) updates.emplace_back(p.Col, p.Row);
+    if (!out.won) return;
+    ends.push_back(true);
+    scoreAtEnd = out.score;
     if (table) *table = BareTable();  // the next deal: a fresh table, score 0
     if (table) table->At(1, 2).Empty = false;
   }
@@ -69,5 +74,19 @@ struct RecordingWindow : GameWindow {
   std::int32_t scoreAtEnd = 0;
   TableState* table = nullptr;
 };
+
+inline Outcome Click(TableState& table, THand& hand, int col, int row, RecordingWindow& window) {
+  const TableState before = table;
+  const Outcome out = Click(table, hand, col, row);
+  window.Note(before, table, out);
+  return out;
+}
+
+inline Outcome PressKey(TableState& table, char32_t key, RecordingWindow& window) {
+  const TableState before = table;
+  const Outcome out = PressKey(table, key);
+  window.Note(before, table, out);
+  return out;
+}
 
 }  // namespace corvale

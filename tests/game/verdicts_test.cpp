@@ -13,11 +13,6 @@
 namespace corvale {
 namespace {
 
-struct NoWindow final : GameWindow {
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override {}
-};
-
 SolveResult Answer(bool winnable, std::vector<SolverMove> line = {}) {
   SolveResult r;
   r.winnable = winnable;
@@ -26,9 +21,8 @@ SolveResult Answer(bool winnable, std::vector<SolverMove> line = {}) {
 }
 
 void Make(Game& game, const Play& play) {
-  NoWindow w;
-  game.Click(play.from, w);
-  if (play.to) game.Click(*play.to, w);
+  game.Click(play.from);
+  if (play.to) game.Click(*play.to);
 }
 
 // A game dealt from seed 1 with `steps` steps of play made in it, each to
@@ -105,8 +99,7 @@ TEST(Verdicts, ARestartBreaksTheChainOfLostTables) {
   Game game = Played(2);
   Verdicts v;
   v.Remember(game.Table(), Answer(false));
-  NoWindow w;
-  ASSERT_TRUE(game.Restart(w));
+  ASSERT_TRUE(game.Restart());
   Make(game, Plays(game.Table()).front());
   v.FollowLostTables(game);
   EXPECT_EQ(v.Of(game), Verdicts::Verdict::Unknown);
@@ -138,8 +131,7 @@ TEST(Verdicts, UndoToWinnableDoublesThenHalvesToTheFewestSteps) {
     EXPECT_FALSE(v.Waiting());
     // Once the steps are taken back, their note stands with that table.
     Game undone = game;
-    NoWindow w;
-    undone.UndoSteps(*last.undo, w);
+    undone.UndoSteps(*last.undo);
     const std::string note = "Took back " + std::to_string(c.fewest) + (c.fewest == 1 ? " step." : " steps.");
     EXPECT_EQ(v.Message(undone, true), note);
     EXPECT_EQ(v.Message(game, true), Verdicts::kLostText) << "the table in play was found lost on the way";
@@ -167,15 +159,13 @@ TEST(Verdicts, UndoToWinnableSaysWhenNothingIsToBeUndoneAndTheNoteStandsWithItsT
   RunUndoToWinnable(v, game, [](long long) { return true; }, last);
   Make(game, Plays(game.Table()).front());
   EXPECT_EQ(v.Message(game, true), "");
-  NoWindow w;
-  game.Undo(w);
+  game.Undo();
   EXPECT_EQ(v.Message(game, true), "") << "a note once gone does not come back";
 }
 
 TEST(Verdicts, UndoToWinnableStopsAtTheLastRestart) {
   Game game = Played(4);
-  NoWindow w;
-  ASSERT_TRUE(game.Restart(w));
+  ASSERT_TRUE(game.Restart());
   for (int i = 0; i < 3; ++i) Make(game, Plays(game.Table()).front());
   ASSERT_EQ(game.UndoHistory().size(), 8u);
   Verdicts v;
@@ -222,11 +212,10 @@ TEST(Verdicts, AHintWaitsForTheVerdictThenFollowsItsLine) {
   EXPECT_FALSE(v.HintWaiting());
 
   // The step made, the next hint comes from the same line at once.
-  NoWindow w;
   const SolverMove first = solved.line.front();
-  if (TurnsUp(game.Table(), first.from.Col, first.from.Row)) game.Click(first.from, w);
-  game.Click(first.from, w);
-  game.Click(first.to, w);
+  if (TurnsUp(game.Table(), first.from.Col, first.from.Row)) game.Click(first.from);
+  game.Click(first.from);
+  game.Click(first.to);
   const std::optional<SolverMove> next = v.AskHint(game.Table());
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, solved.line[1]);

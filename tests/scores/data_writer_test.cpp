@@ -92,11 +92,6 @@ struct Copy {
   DataWriter writer;
 };
 
-struct NoWindow final : GameWindow {
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override {}
-};
-
 Game DealtGame(std::uint32_t seed, std::uint64_t id) {
   ScriptedRandom random;
   random.Seed(seed);

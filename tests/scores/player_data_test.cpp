@@ -151,11 +151,6 @@ TEST(PlayerData, AWaitingSaveIsShownUntilItsReportComes) {
   EXPECT_FALSE(r.error);
 }
 
-struct NoWindow final : GameWindow {
-  void UpdatePile(int, int) override {}
-  void EndGame(bool) override {}
-};
-
 TEST(PlayerData, AKeptGameIsWrittenOnlyWhenItChanged) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -173,11 +168,10 @@ TEST(PlayerData, AKeptGameIsWrittenOnlyWhenItChanged) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->slot, 1);
   EXPECT_FALSE(data.ChangedGame(game)) << "the same game again";
-  NoWindow w;
-  game.Click(Place{5, 1}, w);  // a pick-up: no step, but a hand is not kept
+  game.Click(Place{5, 1});  // a pick-up: no step, but a hand is not kept
   EXPECT_FALSE(data.ChangedGame(game));
-  game.Click(Place{2, 2}, w);  // dropped on a face-down stack
-  game.Click(Place{2, 2}, w);  // turned up: a step
+  game.Click(Place{2, 2});  // dropped on a face-down stack
+  game.Click(Place{2, 2});  // turned up: a step
   const std::optional<DataWriter::KeptGame> turned = data.ChangedGame(game);
   ASSERT_TRUE(turned);
   EXPECT_NE(turned->text, first->text);

@@ -294,10 +294,6 @@ class MotionTest : public QObject {
     ProgramFixture& f = a.g.f;
     a.g.Move(OrderedGame::Reserve(1), OrderedGame::Grid(1, 2));  // the Ace of spades on (1,2)
     a.clock.Advance(1000);
-    struct QuietWindow : GameWindow {
-      void UpdatePile(int, int) override {}
-      void EndGame(bool) override {}
-    } quiet;
     int lit = 0, dark = 0;
     // The 2, Jack and King of spades from the reserve, and the Ace's run.
     for (const Point hand : {OrderedGame::Reserve(1), OrderedGame::Reserve(10), OrderedGame::Reserve(12),
@@ -307,7 +303,7 @@ class MotionTest : public QObject {
       for (const auto& [place, point] : PlacesToTry()) {
         MoveTo(f.client(), point.x, point.y);
         Game copy = f.form().CurrentGame();
-        const bool takes = copy.Click(place, quiet).kind == Outcome::Kind::Moved;
+        const bool takes = copy.Click(place).kind == Outcome::Kind::Moved;
         QCOMPARE(LitPlace(f).has_value(), takes);
         if (takes) QCOMPARE(*LitPlace(f), place);
         (takes ? lit : dark)++;

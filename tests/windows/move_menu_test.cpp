@@ -223,7 +223,7 @@ class MoveMenuTest : public QObject {
     QVERIFY(g.f.form().ShownHint().has_value());
     QCOMPARE(g.f.form().ShownHint()->source, (Place{2, 2}));
     QVERIFY(!g.f.form().ShownHint()->target);
-    QCOMPARE(g.f.form().ShownHint()->text, QStringLiteral("Hint: turn up the stack at column 2, row 2."));
+    QCOMPARE(QString::fromStdString(g.f.form().ShownHint()->text), QStringLiteral("Hint: turn up the stack at column 2, row 2."));
     QCOMPARE(countHints(), 1);
     QVERIFY(!g.f.form().Cursor().Shown());
     g.Click(OrderedGame::Grid(2, 2));
@@ -241,9 +241,9 @@ class MoveMenuTest : public QObject {
     QVERIFY(hint.has_value());
     QCOMPARE(hint->source, (Place{2, 2}));
     QCOMPARE(hint->target, std::optional<Place>(Place{1, 2}));
-    QCOMPARE(hint->text, QStringLiteral("Hint: move the King of diamonds, stack, column 2, row 2, to build pile, column 1, row 2."));
-    QCOMPARE(g.f.form().Panel1->toolTip(), hint->text);
-    QTRY_COMPARE(said, QStringList{hint->text});
+    QCOMPARE(QString::fromStdString(hint->text), QStringLiteral("Hint: move the King of diamonds, stack, column 2, row 2, to build pile, column 1, row 2."));
+    QCOMPARE(g.f.form().Panel1->toolTip(), QString::fromStdString(hint->text));
+    QTRY_COMPARE(said, QStringList{QString::fromStdString(hint->text)});
     QCOMPARE(g.f.client().accessibleDescription(), description);
     QCOMPARE(countHints(), 2);
     // The card to move and its target are marked apart: a whole frame round
