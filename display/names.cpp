@@ -49,8 +49,6 @@ std::string HandName(TCard base, TCard top) {
   return std::string(RankName(base.Rank)) + " to " + RankName(top.Rank) + " of " + SuitName(base.Suit);
 }
 
-std::string PlaceWhere(const TableState& table, int col, int row) { return Where(table, col, row); }
-
 namespace {
 
 // A place as the subject of a sentence: "The stack at column 3, row 2",

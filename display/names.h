@@ -30,10 +30,6 @@ std::string PlaceName(const TableState& table, const THand& hand, int col, int r
 // "Ace to 4 of clubs".
 std::string HandName(TCard base, TCard top);
 
-// Where a place is, as its name says it: "court cell, left", "build pile,
-// column 1, row 2", "stack, column 2, row 3", "reserve card 5 of 12".
-std::string PlaceWhere(const TableState& table, int col, int row);
-
 // What a screen reader is told of a hint: the step and both places, "Hint:
 // move the 7 of hearts, reserve card 3 of 12, to build pile, column 1, row
 // 2."; for a face-down stack card to turn up (`toCol` 0), "Hint: turn up the

@@ -60,7 +60,6 @@ class SpokenTable {
 
   const std::vector<std::string>& Told() const { return names_; }
   int Focused() const { return focused_; }
-  int Selected() const { return selected_; }
 
  private:
   std::vector<std::string> names_;

@@ -48,7 +48,6 @@ class SteppedClock final : public AnimationClock {
   void NextFrame(std::function<void()> tick) override { tick_ = std::move(tick); }
   void Cancel() override { tick_ = {}; }
   void Advance(int ms);
-  bool FrameWaiting() const { return static_cast<bool>(tick_); }
 
  private:
   std::int64_t now_ = 0;

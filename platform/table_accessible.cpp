@@ -27,7 +27,6 @@ class PlaceAccessible final : public QAccessibleInterface {
     lastName_ = std::move(lastName);
     gone_ = true;
   }
-  int Index() const { return index_; }
   // Places after one that went or came move up or down the list.
   void SetIndex(int index) { index_ = index; }
 

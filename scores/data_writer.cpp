@@ -572,11 +572,6 @@ DataWriter::Result DataWriter::Wait(int job, std::chrono::milliseconds wait) {
   return it == core_->results.end() ? Result{} : it->second;
 }
 
-bool DataWriter::Idle() {
-  const std::lock_guard<std::mutex> hold(core_->mutex);
-  return core_->jobs.empty() && !core_->mergeBusy && !core_->journalBusy && core_->journalled == core_->version;
-}
-
 bool DataWriter::WaitSettled(std::chrono::milliseconds wait) {
   std::unique_lock<std::mutex> hold(core_->mutex);
   return core_->changed.wait_for(hold, wait, [&] {

@@ -105,7 +105,6 @@ class DataWriter {
 
   // The job's result once it is done (or, waiting up to `wait`, not yet).
   Result Wait(int job, std::chrono::milliseconds wait);
-  bool Idle();
   // Waits up to `wait` until nothing is to be journalled or merged, or a
   // merge waits for the lock (it said so): true then.
   bool WaitSettled(std::chrono::milliseconds wait);

@@ -59,7 +59,6 @@ class PlayerData {
   // from the desktop; not in tests and the headless driver, unless they
   // ask), in a slot this copy claims.
   void KeepGames();
-  bool KeepsGames() const { return slots_.has_value(); }
   // The newest kept game that no other copy plays and that has not ended
   // (`ended`: the games whose end is recorded); its slot is this copy's
   // from now on. `problems` says what was wrong with kept files.

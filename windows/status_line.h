@@ -66,7 +66,6 @@ class StatusLine {
   void BeginEvent();
   // The event ended: its words, then the messages that came during it.
   void EndEvent(const QString& words);
-  bool InEvent() const { return inEvent_; }
 
  private:
   void LayOut();

@@ -26,7 +26,6 @@ class TableMotion {
   // the pointer in place of the classic rectangle, and the place that would
   // take it lit).
   void SetAnimate(bool on);
-  bool Animates() const { return animate_; }
   void SetShowHeld(bool on);
   bool ShowsHeld() const { return showHeld_; }
 

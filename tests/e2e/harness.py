@@ -162,7 +162,10 @@ class Session:
         env.pop("QT_QPA_PLATFORM", None)
         env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb",
                     "XDG_RUNTIME_DIR": self.folder, "HOME": self.folder,
-                    "XDG_CONFIG_HOME": os.path.join(self.folder, ".config")})
+                    "XDG_CONFIG_HOME": os.path.join(self.folder, ".config"),
+                    "XDG_DATA_HOME": os.path.join(self.folder, ".local", "share"),
+                    "XDG_CACHE_HOME": os.path.join(self.folder, ".cache"),
+                    "XDG_STATE_HOME": os.path.join(self.folder, ".local", "state")})
         env.pop("WAYLAND_DISPLAY", None)
         if self.wayland:
             env.update({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "corvale-wl"})
