@@ -104,8 +104,9 @@ class TForm1 : public QMainWindow,
   // A right click: the card or run a click there would pick up is sent
   // home (Game::SendHome); with a hand held, it is dropped as Escape does.
   void FormRightClick(int X, int Y);
-  // Character keys: f turns every card up; s sends the card or run on the
-  // cursor's place home (the hand held, when one is), or shows the cursor.
+  // Character keys, for the session's key map: i tells the state, r the
+  // reserve, t the table; f turns every card up; s sends the card or run on
+  // the cursor's place home (the hand held, when one is), or shows the cursor.
   void FormKeyPress(QChar Key);
   // The keys of the keyboard cursor: the arrows move it, Return, Enter and
   // Space click its place (a held key once), Escape drops a held hand.
