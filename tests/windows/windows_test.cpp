@@ -42,25 +42,30 @@ class WindowsTest : public QObject {
 
     QCOMPARE(form.Game1->title(), QStringLiteral("&Game"));
     QCOMPARE(form.Help1->title(), QStringLiteral("&Help"));
+    // The Game menu, item by item: caption (none: a separator), shortcut,
+    // and whether it is checkable.
+    struct Item {
+      const char* caption;
+      const char* shortcut;
+      bool checkable;
+    };
+    const std::vector<Item> items{
+        {"&Deal", "Ctrl+D", false},  {"Se&lect Deal...", "Ctrl+G", false}, {"&Restart", "F5", false},
+        {"Dec&k", "Ctrl+K", false},  {"High &Scores", "", false},          {"S&tatistics", "", false},
+        {nullptr, "", false},        {"&Ask Before Dealing", "", true},    {nullptr, "", false},
+        {"E&xit", "Ctrl+Q", false},
+    };
     const QList<QAction*> game = form.Game1->actions();
-    QCOMPARE(game.size(), 10);
-    QCOMPARE(game[0]->text(), QStringLiteral("&Deal"));
-    QCOMPARE(game[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
-    QCOMPARE(game[1]->text(), QStringLiteral("Se&lect Deal..."));
-    QCOMPARE(game[1]->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
-    QCOMPARE(game[2]->text(), QStringLiteral("&Restart"));
-    QCOMPARE(game[2]->shortcut(), QKeySequence(QStringLiteral("F5")));
-    QCOMPARE(game[3]->text(), QStringLiteral("Dec&k"));
-    QCOMPARE(game[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
-    QCOMPARE(game[4]->text(), QStringLiteral("High &Scores"));
-    QCOMPARE(game[5]->text(), QStringLiteral("S&tatistics"));
-    QVERIFY(game[6]->isSeparator());
-    QCOMPARE(game[7]->text(), QStringLiteral("&Ask Before Dealing"));
-    QVERIFY(game[7]->isCheckable());
+    QCOMPARE(game.size(), static_cast<qsizetype>(items.size()));
+    for (qsizetype i = 0; i < game.size(); ++i) {
+      const Item& item = items[static_cast<std::size_t>(i)];
+      QCOMPARE(game[i]->isSeparator(), item.caption == nullptr);
+      if (!item.caption) continue;
+      QCOMPARE(game[i]->text(), QString::fromLatin1(item.caption));
+      QCOMPARE(game[i]->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
+      QCOMPARE(game[i]->isCheckable(), item.checkable);
+    }
     QVERIFY(!game[7]->isChecked());  // no settings file: it asks nothing
-    QVERIFY(game[8]->isSeparator());
-    QCOMPARE(game[9]->text(), QStringLiteral("E&xit"));
-    QCOMPARE(game[9]->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     // Ctrl+N deals too, but the menu shows Ctrl+D.
     QCOMPARE(game[0]->shortcuts(), (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+D")),
                                                          QKeySequence(QStringLiteral("Ctrl+N"))}));
