@@ -453,10 +453,12 @@ void TForm1::UpdateBusyPointer() {
   }
 }
 
+std::array<std::pair<QAction*, Command>, 4> TForm1::CommandItems() const {
+  return {{{Undo1, Command::Undo}, {Redo1, Command::Redo}, {Hint1, Command::Hint}, {UndoToWinnable1, Command::UndoToWinnable}}};
+}
+
 void TForm1::UpdateMenus() {
-  for (const auto& [action, command] : {std::pair{Undo1, Command::Undo}, {Redo1, Command::Redo}, {Hint1, Command::Hint},
-                                        {UndoToWinnable1, Command::UndoToWinnable}})
-    action->setEnabled(session_.Available(command).enabled);
+  for (const auto& [action, command] : CommandItems()) action->setEnabled(session_.Available(command).enabled);
 }
 
 // ---- the table ------------------------------------------------------------------
@@ -474,9 +476,9 @@ void TForm1::ClientRightClick(int x, int y) {
 bool TForm1::ClientCommandKey(QKeyCombination key) {
   // The shortcut of a command that is disabled now: said why, and nothing
   // else happens (the menu keeps its look).
-  for (const auto& [action, command] : {std::pair{Undo1, Command::Undo}, {Redo1, Command::Redo}, {Hint1, Command::Hint},
-                                        {UndoToWinnable1, Command::UndoToWinnable}}) {
-    if (action->isEnabled() || !action->shortcuts().contains(QKeySequence(key))) continue;
+  for (const auto& item : CommandItems()) {
+    if (item.first->isEnabled() || !item.first->shortcuts().contains(QKeySequence(key))) continue;
+    const Command command = item.second;
     PlayEvent([&] { session_.DisabledShortcut(command); });
     return true;
   }

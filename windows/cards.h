@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -260,6 +261,8 @@ class TForm1 : public QMainWindow,
   // Undo to Winnable waits for one.
   void RunSearch(const Session::Shown& shown);
   void UpdateBusyPointer();
+  // The menu items whose use the session decides, with their commands.
+  std::array<std::pair<QAction*, Command>, 4> CommandItems() const;
   void UpdateMenus();
   void UpdateMarks();
   // The options the session holds, shown in the menus, kept in the

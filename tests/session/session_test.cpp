@@ -425,7 +425,8 @@ TEST(SessionOptions, EachOptionHasOneKeyAndItsDefault) {
 TEST_F(SessionFixture, AnOptionChangedIsSaidByItsName) {
   const std::vector<std::pair<Option, std::string>> cases{
       {Option::AnimateMoves, "Animate moves"}, {Option::LargeFaces, "Card faces"}, {Option::WinnableDealsOnly, "Winnable deals only"}};
-  for (const auto& [option, name] : cases) {
+  for (const auto& [caseOption, name] : cases) {
+    const Option option = caseOption;  // a lambda may not name a structured binding (clang 14)
     EXPECT_EQ(Event([&] { session.ChangeOption(option, true); }),
               name + ": " + (option == Option::LargeFaces ? "large" : "on") + ".");
     EXPECT_TRUE(session.OptionOn(option));
