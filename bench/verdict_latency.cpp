@@ -23,10 +23,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   long lost = 0;
   for (int seed = 0; seed < deals; ++seed) {
-    ScriptedRandom random;
-    random.Seed(static_cast<std::uint32_t>(seed));
-    TableState table;
-    DealTable(table, random);
+    TableState table = DealForSeed(static_cast<std::uint32_t>(seed));
     for (int step = 0; step < 80; ++step) {
       const std::vector<Play> plays = Plays(table);
       if (plays.empty() || IsWon(table)) break;

@@ -29,10 +29,7 @@ void Make(Game& game, const Play& play) {
 // a table not met before in the game (the first such play the rules offer,
 // so the run is the same every time).
 Game Played(int steps) {
-  ScriptedRandom random;
-  random.Seed(1);
-  TableState dealt;
-  DealTable(dealt, random);
+  const TableState dealt = DealForSeed(1);
   Game game;
   game.Deal(dealt, 7);
   std::vector<TableState> seen{dealt};
@@ -191,10 +188,7 @@ TEST(Verdicts, GivingUpEndsTheHintAndUndoToWinnable) {
 }
 
 TEST(Verdicts, AHintWaitsForTheVerdictThenFollowsItsLine) {
-  ScriptedRandom random;
-  random.Seed(1);
-  TableState dealt;
-  DealTable(dealt, random);
+  const TableState dealt = DealForSeed(1);
   const SolveResult solved = Solve(dealt);
   ASSERT_TRUE(solved.winnable);
   Game game;

@@ -93,12 +93,8 @@ struct Copy {
 };
 
 Game DealtGame(std::uint32_t seed, std::uint64_t id) {
-  ScriptedRandom random;
-  random.Seed(seed);
-  TableState dealt;
-  DealTable(dealt, random);
   Game game;
-  game.Deal(dealt, id);
+  game.Deal(DealForSeed(seed), id);
   return game;
 }
 

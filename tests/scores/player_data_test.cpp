@@ -155,10 +155,7 @@ TEST(PlayerData, AKeptGameIsWrittenOnlyWhenItChanged) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
   PlayerData data;
-  ScriptedRandom random;
-  random.Seed(3);
-  TableState dealt;
-  DealTable(dealt, random);
+  const TableState dealt = DealForSeed(3);
   Game game;
   EXPECT_FALSE(data.ChangedGame(game)) << "games are not kept until asked";
   data.KeepGames();

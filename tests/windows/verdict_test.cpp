@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "game/deal.h"
 #include "game/moves.h"
 #include "game/solver.h"
 #include "tests/game/random_play.h"
@@ -34,19 +35,11 @@ struct LosingLine {
   std::vector<Play> plays;
 };
 
-TableState DealOf(std::uint32_t seed) {
-  ScriptedRandom random;
-  random.Seed(seed);
-  TableState t;
-  DealTable(t, random);
-  return t;
-}
-
 LosingLine FindLosingLine() {
   std::mt19937 pick(7);
   for (std::uint32_t seed = 1;; ++seed) {
     LosingLine line{SeedDeck(seed), {}};
-    TableState t = DealOf(seed);
+    TableState t = DealForSeed(seed);
     if (!Solve(t).winnable) continue;
     for (int step = 0; step < 60; ++step) {
       const std::vector<Play> plays = Plays(t);
@@ -62,7 +55,7 @@ LosingLine FindLosingLine() {
 // A deal that no line wins.
 TDeck LostDeck() {
   for (std::uint32_t seed = 1;; ++seed)
-    if (!Solve(DealOf(seed)).winnable) return SeedDeck(seed);
+    if (!Solve(DealForSeed(seed)).winnable) return SeedDeck(seed);
 }
 
 void ShowVerdict(OrderedGame& g) {
@@ -266,12 +259,12 @@ class VerdictTest : public QObject {
       changed.notify_all();
     });
     int first = 0, second = 0;
-    worker.Start(DealOf(1), [&](const SolveResult&) { ++first; });
+    worker.Start(DealForSeed(1), [&](const SolveResult&) { ++first; });
     {
       std::unique_lock<std::mutex> hold(mutex);
       QVERIFY(changed.wait_for(hold, std::chrono::seconds(60), [&] { return sent == 1; }));
     }
-    worker.Start(DealOf(2), [&](const SolveResult&) { ++second; });
+    worker.Start(DealForSeed(2), [&](const SolveResult&) { ++second; });
     QVERIFY(WaitUntil([&] { return second == 1; }));
     QCOMPARE(first, 0);
     QVERIFY(!worker.Running());
