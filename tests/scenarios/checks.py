@@ -1,11 +1,12 @@
-"""What the scenario scripts share: the driver run in a folder, and the
-runner of the checks. Each check is a function of the driver's path that
+"""What the scenario scripts share: the driver run in a folder, its dumps
+read, and the runner of the checks. Each check is a function of the driver's path that
 returns its problems; each is reported by name, with its problems and the
 time it took, and the exit code says whether any failed."""
 
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -17,6 +18,29 @@ def run_trace(binary, script, folder):
     if result.returncode != 0:
         raise AssertionError("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
     return result.stdout.decode().splitlines()
+
+
+def run_trace_alone(binary, script, prefix="corvale-trace-"):
+    """The driver's output lines for `script`, run in a new folder of its
+    own that goes afterwards."""
+    with tempfile.TemporaryDirectory(prefix=prefix) as folder:
+        return run_trace(binary, script, folder)
+
+
+def dumps(lines, only=None):
+    """Each dump of the driver's output, in order, as its lines from `score`
+    up to (not with) `end`; with `only`, a tuple of line beginnings, just
+    the lines that begin so."""
+    out, block = [], None
+    for line in lines:
+        if line.startswith("score "):
+            block = []
+        if line == "end" and block is not None:
+            out.append(block)
+            block = None
+        elif block is not None and (only is None or line.startswith(only)):
+            block.append(line)
+    return out
 
 
 def run_checks(checks, binary, only=None):

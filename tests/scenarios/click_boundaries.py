@@ -15,9 +15,9 @@ and (3, 1), which are no places).
 """
 
 import os
-import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 NONE = None
 
@@ -43,27 +43,20 @@ CASES = [
 SEED = 1
 
 
-def parse_dumps(output):
+def parse_dumps(lines):
     """Each dump as {'hand': [...], 'reserve': [...], (col, row): flags}."""
-    dumps, current = [], None
-    for line in output.splitlines():
-        words = line.split()
-        if not words:
-            continue
-        if words[0] == "score":
-            current = {}
-        elif current is None:
-            continue
-        elif words[0] == "hand":
-            current["hand"] = words[1:]
-        elif words[0] == "reserve":
-            current["reserve"] = words[2:]
-        elif words[0] == "pile":
-            current[(int(words[1]), int(words[2]))] = words[3]
-        elif words[0] == "end":
-            dumps.append(current)
-            current = None
-    return dumps
+    parsed = []
+    for block in dumps(lines, only=("hand ", "reserve ", "pile ")):
+        current = {}
+        for words in (line.split() for line in block):
+            if words[0] == "hand":
+                current["hand"] = words[1:]
+            elif words[0] == "reserve":
+                current["reserve"] = words[2:]
+            else:
+                current[(int(words[1]), int(words[2]))] = words[3]
+        parsed.append(current)
+    return parsed
 
 
 def place_hit(before, idle, holding):
@@ -80,11 +73,7 @@ def place_hit(before, idle, holding):
 
 
 def run(binary, script):
-    with tempfile.TemporaryDirectory(prefix="corvale-clicks-") as folder:
-        result = subprocess.run([binary], input=script, capture_output=True, text=True, cwd=folder, timeout=120)
-    if result.returncode != 0:
-        raise SystemExit("corvale-trace failed: " + result.stderr)
-    return parse_dumps(result.stdout)
+    return parse_dumps(run_trace_alone(binary, script, "corvale-clicks-"))
 
 
 def main():

@@ -10,9 +10,9 @@ dumps; the last `cursor` line must be the one the case expects.
 """
 
 import os
-import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 ORDERED = "deck " + " ".join("%d:%d" % (s, r) for s in range(1, 5) for r in range(1, 14))
 
@@ -77,12 +77,11 @@ CASES = [
 
 def cursor_after(binary, lines):
     script = "\n".join(["deal", ORDERED, "cancel", "deal"] + lines + ["dump"]) + "\n"
-    with tempfile.TemporaryDirectory(prefix="corvale-cursor-") as folder:
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True, timeout=60)
-    if result.returncode != 0:
-        return "exit %d: %s" % (result.returncode, result.stderr.decode()[-500:])
-    cursors = [line for line in result.stdout.decode().splitlines() if line.startswith("cursor ")]
+    try:
+        lines = run_trace_alone(binary, script, "corvale-cursor-")
+    except AssertionError as failure:
+        return str(failure)[-500:]
+    cursors = [line for line in lines if line.startswith("cursor ")]
     return cursors[-1][len("cursor "):] if cursors else "no dump"
 
 

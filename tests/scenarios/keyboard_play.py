@@ -21,30 +21,15 @@ import argparse
 import collections
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 NO_PLACES = {(2, 1), (3, 1)}
 
 
 def run(binary, script):
-    with tempfile.TemporaryDirectory(prefix="corvale-keys-") as folder:
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True,
-                                timeout=1800)
-    if result.returncode != 0:
-        raise SystemExit("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
-    dumps, block = [], None
-    for line in result.stdout.decode().splitlines():
-        if line.startswith("score "):
-            block = []
-        if block is not None:
-            block.append(line)
-        if line == "end":
-            dumps.append(block)
-            block = None
-    return dumps
+    return dumps(run_trace_alone(binary, script, "corvale-keys-"))
 
 
 def field(dump, name):

@@ -13,9 +13,9 @@ with a `redraw-check` after every event; each must print `redraw 0`.
 import argparse
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 
 def place_point(rng, width, col, row):
@@ -56,13 +56,11 @@ def make_script(seed, width, events):
 
 def run(binary, seed, width, events):
     script, described = make_script(seed, width, events)
-    with tempfile.TemporaryDirectory(prefix="corvale-paint-") as folder:
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True,
-                                timeout=1800)
-    if result.returncode != 0:
-        return ["exit code %d: %s" % (result.returncode, result.stderr.decode()[-2000:])]
-    checks = [line for line in result.stdout.decode().splitlines() if line.startswith("redraw ")]
+    try:
+        lines = run_trace_alone(binary, script, "corvale-paint-")
+    except AssertionError as failure:
+        return [str(failure)]
+    checks = [line for line in lines if line.startswith("redraw ")]
     if len(checks) != len(described):
         return ["%d checks for %d events" % (len(checks), len(described))]
     problems = []

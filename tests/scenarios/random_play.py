@@ -24,11 +24,12 @@ import argparse
 import os
 import random
 import struct
-import subprocess
 import sys
 import tempfile
 
 from run_scenario import bitmap
+
+from checks import dumps, run_trace, run_trace_alone
 
 
 def place_point(rng, width, col, row):
@@ -171,25 +172,18 @@ def run(binary, seed, events, keep, closes):
         open(os.path.join(folder, "notes.txt"), "wb").write(b"text")
         if keep:
             open(os.path.join(keep, "random-%d.trace" % seed), "w").write(script)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env,
-                                capture_output=True, timeout=1800)
-        if result.returncode != 0:
-            raise Failure("exit code %d: %s" % (result.returncode, result.stderr.decode()[-2000:]))
-        block, number, entries = None, 0, None
-        for line in result.stdout.decode("utf-8").splitlines():
-            if line.startswith("score "):
-                block = []
-            if block is not None:
-                block.append(line)
-            if line == "end":
-                number += 1
-                entries = check_dump(block, number)
-                block = None
+        try:
+            lines = run_trace(binary, script, folder)
+        except AssertionError as failure:
+            raise Failure(str(failure))
+        number, entries = 0, None
+        for block in dumps(lines):
+            number += 1
+            entries = check_dump(block, number)
         if closes:
             if not os.path.isdir(os.path.join(folder, "corvale.dat")):
                 raise Failure("the folder named corvale.dat was replaced")
-            if '"File access denied."' not in result.stdout.decode():
+            if not any('"File access denied."' in line for line in lines):
                 raise Failure("no close was refused")
             return number
         data = open(os.path.join(folder, "corvale.dat"), "rb").read()

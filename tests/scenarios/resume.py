@@ -24,25 +24,16 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from undo_play import play  # noqa: E402
 
-from checks import run_checks, run_trace
+from checks import dumps, run_checks, run_trace
 
 # What a player sees of the game (the hand is dropped at the close: its
 # stale fields, never shown, are not kept).
 TABLE = ("score ", "panel ", "reserve ", "pile ")
 
 
-def dumps(lines):
+def table_dumps(lines):
     """Each dump's table lines, in order."""
-    out, block = [], None
-    for line in lines:
-        if line.startswith("score "):
-            block = []
-        if block is not None and line.startswith(TABLE):
-            block.append(line)
-        if line == "end" and block is not None:
-            out.append(block)
-            block = None
-    return out
+    return dumps(lines, only=TABLE)
 
 
 def walk(steps):
@@ -54,13 +45,13 @@ def test_a_game_comes_back_as_it_was(binary):
     for seed in (21, 22, 23):
         with tempfile.TemporaryDirectory(prefix="corvale-resume-") as folder:
             played = ["seed %d" % seed, "deal", "deal"] + play(seed, 300)
-            went_on = dumps(run_trace(binary, "\n".join(played + walk(200)) + "\n", folder))
+            went_on = table_dumps(run_trace(binary, "\n".join(played + walk(200)) + "\n", folder))
         with tempfile.TemporaryDirectory(prefix="corvale-resume-") as folder:
             run_trace(binary, "\n".join(played + ["close-keep"]) + "\n", folder)
             kept = [f for f in os.listdir(folder) if f.startswith("corvale.game.")]
             if kept != ["corvale.game.1"]:
                 problems.append("seed %d: the game kept as %s" % (seed, kept))
-            came_back = dumps(run_trace(binary, "\n".join(["resume"] + walk(200)) + "\n", folder))
+            came_back = table_dumps(run_trace(binary, "\n".join(["resume"] + walk(200)) + "\n", folder))
         if came_back != went_on:
             first = next(i for i, (a, b) in enumerate(zip(came_back, went_on)) if a != b) if len(came_back) == len(
                 went_on) else "the number of dumps"

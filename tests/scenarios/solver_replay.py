@@ -20,7 +20,8 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 SMALL = 20000  # states
 
@@ -39,11 +40,11 @@ def replay(solve, trace, seeds):
     script = subprocess.run([solve, "--script"] + seeds, capture_output=True, text=True, timeout=1800)
     if script.returncode != 0:
         return ["corvale-solve --script failed (%d): %s" % (script.returncode, script.stderr)]
-    with tempfile.TemporaryDirectory(prefix="corvale-replay-") as folder:
-        result = subprocess.run([trace], input=script.stdout, capture_output=True, text=True, cwd=folder, timeout=1800)
-    if result.returncode != 0:
-        return ["corvale-trace failed (%d): %s" % (result.returncode, result.stderr)]
-    messages = [line for line in result.stdout.splitlines() if line.startswith("message ")]
+    try:
+        lines = run_trace_alone(trace, script.stdout, "corvale-replay-")
+    except AssertionError as failure:
+        return [str(failure)]
+    messages = [line for line in lines if line.startswith("message ")]
     problems = []
     wins = messages[0::2]
     deals = messages[1::2]

@@ -15,9 +15,9 @@ the histories: the seeds are ones whose play wins nothing.)
 import argparse
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+from checks import dumps, run_trace, run_trace_alone
 
 TABLE = ("score ", "reserve ", "pile ")
 
@@ -47,23 +47,8 @@ def play(seed, events):
 
 
 def run(binary, script):
-    with tempfile.TemporaryDirectory(prefix="corvale-undo-") as folder:
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        result = subprocess.run([binary], input=script.encode(), cwd=folder, env=env, capture_output=True,
-                                timeout=1800)
-    if result.returncode != 0:
-        raise SystemExit("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
-    out = result.stdout.decode().splitlines()
-    dumps, block = [], None
-    for line in out:
-        if line.startswith("score "):
-            block = []
-        if block is not None and line.startswith(TABLE):
-            block.append(line)
-        if line == "end":
-            dumps.append(tuple(block))
-            block = None
-    return dumps, out
+    out = run_trace_alone(binary, script, "corvale-undo-")
+    return [tuple(block) for block in dumps(out, only=TABLE)], out
 
 
 def check(binary, seed, events):
