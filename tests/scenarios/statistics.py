@@ -9,23 +9,17 @@ other's games and count none twice; a reset clears what came before it.
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import threading
 
-from checks import run_checks
+from checks import run_checks, run_trace
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def run(binary, lines, folder):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=folder, XDG_RUNTIME_DIR=folder)
-    result = subprocess.run([binary], input=("\n".join(lines) + "\n").encode(), cwd=folder, env=env,
-                            capture_output=True, timeout=600)
-    if result.returncode != 0:
-        raise AssertionError("corvale-trace failed (%d): %s" % (result.returncode, result.stderr.decode()[-2000:]))
-    return result.stdout.decode().splitlines()
+    return run_trace(binary, "\n".join(lines) + "\n", folder)
 
 
 def figures(out):
