@@ -455,16 +455,19 @@ void Session::EndWith(bool won, std::int32_t score) {
   }
   ClearHint();
   verdicts_.ForgetPlan();
-  // A game counts when it ends: won, or dealt anew after a step was made
-  // in it (one undone since too). A deal of a game never played is none.
-  if (won || game_.Played()) {
-    const GameEnd end{won ? GameEnd::Kind::Won : GameEnd::Kind::Lost, game_.Id(), std::time(nullptr), score};
-    playerData_.EndRecorded(end);
-    writer_.RecordEnd(end);
-  }
   // Over before any box is shown: a close or a signal meanwhile keeps the
   // game no more, and its kept file goes once its end is on disk.
   writer_.GameEnded(game_.Id(), playerData_.GameEnded(game_.Id()));
+  // A game counts when it ends: won, or dealt anew after a step was made
+  // in it (one undone since too). A deal of a game never played is none,
+  // and ends in silence: no score to report, no name to ask.
+  if (!won && !game_.Played()) {
+    DealNext();
+    return;
+  }
+  const GameEnd end{won ? GameEnd::Kind::Won : GameEnd::Kind::Lost, game_.Id(), std::time(nullptr), score};
+  playerData_.EndRecorded(end);
+  writer_.RecordEnd(end);
   // A won game's words are heard before its box; the words of a deal come
   // after the boxes, with the new deal's.
   const std::string words = won ? std::exchange(speech_, std::string()) : std::string();

@@ -54,9 +54,8 @@ card turns up there or not.</li>
 </ul>
 <h2>Dealing</h2>
 <p>The game starts with a game dealt, or with the game kept at the last
-close. Deal (Ctrl+D or Ctrl+N) ends the running game and deals a new one. The
-game's score is reported first, and it enters the high scores when it is
-among the ten best. A game ended so after at least one step counts in the
+close. Deal (Ctrl+D or Ctrl+N) ends the running game and deals a new one. A game with a step in it is reported first, and its score enters the
+high scores when it is among the ten best; a game with no step ends without a box. A game ended so after at least one step counts in the
 statistics as a game lost, so Deal asks first: "Deal a new game? This game
 counts as lost." Its box "Don't ask again" stops the question. Deal does not
 ask when the game is already known to be lost, and Restart never asks.</p>

@@ -105,6 +105,7 @@ class Dialogs(unittest.TestCase):
             window, table = s.start_table()
             table.deal()
             table.wait_panel("Score: 0", "Best: 0")
+            table.play_a_step_and_take_it_back()
             s.key("ctrl+d", window=window)
             message = s.wait_window("^corvale$")  # titled with the executable's name
             s.key("Return")

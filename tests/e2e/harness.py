@@ -532,6 +532,15 @@ class Table:
         """A drag between two client points (the second may lie outside)."""
         self.session.drag(*self.screen(cx1, cy1), *self.screen(cx2, cy2))
 
+    def play_a_step_and_take_it_back(self, best="0"):
+        """A stack turned up and the turn undone (Ctrl+Z): the game in play
+        counts when it ends (a deal reports it), its score 0 again."""
+        sx, sy = self.layout.overlap(2, 2)
+        self.click(sx + 10, sy + 40)
+        self.wait_panel("Score: 5", "Best: " + best)
+        self.session.key("ctrl+z", window=self.window)
+        self.wait_panel("Score: 0", "Best: " + best)
+
     def deal(self):
         """Waits until the reserve shows its first card: the game is dealt
         at the start (the first game, or the one resumed)."""

@@ -108,12 +108,8 @@ class MovesSeen(unittest.TestCase):
                 s.key("ctrl+a")
                 s.type_text("4")
                 s.key("Return")
-                s.wait_gone(box)
-                message = s.wait_window("^corvale$")  # the game dealt at the start ends
-                s.key("Return")
-                s.wait_gone(message)
-                s.key("Escape", window=s.wait_window("^Congrats!$"))
-                s.key("Return", window=s.wait_window("^High Scores$"))
+                s.wait_gone(box)  # the game dealt at the start, untouched, ends in silence
+                table.wait_panel("Score: 0", "Best: 0")
                 lay = table.layout
                 sx, sy = lay.overlap(2, 2)
                 table.click(sx + 10, sy + 40)   # turns (2,2)

@@ -35,9 +35,11 @@ def temporaries(folder):
 
 class Signals(unittest.TestCase):
     def deal_and_end_a_game(self, s, window, table):
-        """Deals, then deals again: the message box, then the name box open."""
+        """Deals, plays a step and takes it back, then deals again: the
+        message box, then the name box open."""
         table.deal()
         table.wait_panel("Score: 0", "Best: 0")
+        table.play_a_step_and_take_it_back()
         s.key("ctrl+d", window=window)
         message = s.wait_window("^corvale$")
         s.key("Return")

@@ -46,16 +46,17 @@ def replay(solve, trace, seeds):
         return [str(failure)]
     messages = [line for line in lines if line.startswith("message ")]
     problems = []
-    wins = messages[0::2]
-    deals = messages[1::2]
+    # Each line's game is won; the deal after it ends a game never played,
+    # which ends in silence.
+    wins = [m for m in messages if m.startswith('message "Good job!')]
+    deals = [m for m in messages if not m.startswith('message "Good job!')]
     if len(wins) != len(seeds):
         problems.append("%d wins for %d seeds" % (len(wins), len(seeds)))
     for seed, message in zip(seeds, wins):
         if not re.fullmatch(r'message "Good job!  You scored -?\d+\.(  You got a new personal best\.)?"', message):
             problems.append("seed %s did not end in a win: %s" % (seed, message))
     for message in deals:
-        if message != 'message "You scored 0."':
-            problems.append("a deal ended a game that was played: %s" % message)
+        problems.append("a deal of a game never played said something: %s" % message)
     return problems
 
 

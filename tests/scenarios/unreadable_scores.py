@@ -39,7 +39,8 @@ def run(binary, answer):
             os.chown(path, NOBODY, NOBODY)
             argv = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + argv
         os.chmod(path, 0o200)
-        script = "seed 1\ndeal\nanswer Late\ndeal\n%s\nclose\n" % answer
+        # A step, taken back: the game counts, and its 0 enters the table.
+        script = "seed 1\ndeal\nclick 190 120\nundo\nanswer Late\ndeal\n%s\nclose\n" % answer
         env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, QT_QPA_PLATFORM="offscreen")
         result = subprocess.run(argv, input=script, capture_output=True, text=True, cwd=folder, env=env, timeout=60)
         os.chmod(path, 0o600)

@@ -116,9 +116,16 @@ TEST_F(SessionFixture, TheFirstDealIsNoGameAndAnUntouchedDealCountsForNothing) {
   EXPECT_TRUE(session.CurrentGame().Dealt());
   EXPECT_TRUE(last.redrawAll);
   const std::uint64_t first = session.CurrentGame().Id();
-  Event([&] { session.Deal(); });
+  EXPECT_EQ(Event([&] { session.Deal(); }), "New deal.");
   EXPECT_TRUE(Ends().empty()) << "a deal never played is no game in the statistics";
+  EXPECT_TRUE(host.log.empty()) << "and ends in silence: no score box, no name";
   EXPECT_NE(session.CurrentGame().Id(), first) << "dealt anew";
+  // A step taken back still counts: the game was played.
+  Event([&] { session.Click(Place{2, 2}); });
+  Event([&] { session.Undo(); });
+  Event([&] { session.Deal(); });
+  EXPECT_EQ(host.log.front(), "end 0");
+  EXPECT_EQ(Ends().size(), 1u);
 }
 
 TEST_F(SessionFixture, APlayedGameEndedByDealIsLostReportedAndFollowedByTheNextDeal) {
@@ -173,7 +180,6 @@ TEST_F(SessionFixture, SelectDealTakesANumberForTheNextDealOnlyAndRefusesAnythin
   ASSERT_TRUE(first);
   host.numbers = {std::string("12a"), std::string("4294967296"), std::string(" 79 ")};
   Event([&] { session.SelectDeal(); });
-  host.log.resize(5);  // then the end of the game in play
   EXPECT_EQ(host.log, (std::vector<std::string>{"deal number \"" + std::to_string(*first) + "\"",
                                                 "message \"Type a deal number from 0 to 4294967295.\"",
                                                 "deal number \"12a\"",

@@ -161,7 +161,7 @@ class DealsTest : public QObject {
       form.SelectDeal1->trigger();
       QCOMPARE(form.CurrentGame().DealNumber(), std::optional<std::uint32_t>(number));
       QVERIFY(SameDeal(g.table(), DealForSeed(number)));
-      QCOMPARE(g.f.dialogs.Lines[1], std::string("message \"You scored 0.\""));  // the game before it ended
+      QCOMPARE(g.f.dialogs.Lines.size(), std::size_t{1});  // the untouched game before it ended in silence
     }
   }
 

@@ -454,6 +454,7 @@ class FilesTest : public QObject {
   void aScoreIsSavedAMomentAfterItEntersTheTable() {
     ProgramFixture f(true, [] { Put(kScoresFileName, ScoresFile()); });
     f.form().Deal1->trigger();
+    f.PlayAStepAndTakeItBack();
     f.dialogs.QueueInput(QStringLiteral("ann"));
     QString shown;
     f.dialogs.OnShowModal = [&](QDialog& form) {
@@ -476,6 +477,7 @@ class FilesTest : public QObject {
     f.form().Writer().SetSlowAfter(std::chrono::milliseconds(20));
     ForeignHolder holder;
     f.form().Deal1->trigger();
+    PlayAStepAndTakeItBack(f.form());
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();  // the game ends: its entry is saved
     QVERIFY(holder.Holding());
@@ -502,6 +504,7 @@ class FilesTest : public QObject {
     {
       ForeignHolder holder;
       f.form().Deal1->trigger();
+      PlayAStepAndTakeItBack(f.form());
       f.dialogs.QueueInput(QStringLiteral("ann"));
       f.form().Deal1->trigger();
       f.dialogs.Lines.clear();
@@ -534,6 +537,7 @@ class FilesTest : public QObject {
     ProgramFixture f;
     ForeignHolder holder;
     f.form().Deal1->trigger();
+    PlayAStepAndTakeItBack(f.form());
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();
     f.dialogs.Log = [&](const std::string& line) {
@@ -553,9 +557,11 @@ class FilesTest : public QObject {
     Program second(dialogs, random);
     first.form().Deal1->trigger();
     second.Form1.Deal1->trigger();
+    PlayAStepAndTakeItBack(first.form());
     first.dialogs.QueueInput(QStringLiteral("ann"));
     first.form().Deal1->trigger();  // saved at once
     first.WaitForSaves();
+    PlayAStepAndTakeItBack(second.Form1);
     dialogs.QueueInput(QStringLiteral("bob"));
     second.Form1.Deal1->trigger();  // merged with what the first saved
     WaitForSaves(second.Form1);
@@ -586,6 +592,7 @@ class FilesTest : public QObject {
 
       // A score enters the table: nothing is written over the stored one.
       f.form().Deal1->trigger();
+      PlayAStepAndTakeItBack(f.form());
       f.dialogs.QueueInput(QStringLiteral("Late"));
       f.form().Deal1->trigger();
       f.WaitForSaves();
@@ -616,6 +623,7 @@ class FilesTest : public QObject {
     const QByteArray before = Contents(kScoresFileName);
     UnreadableFiles unreadable;
     f.form().Deal1->trigger();
+    PlayAStepAndTakeItBack(f.form());
     f.dialogs.QueueInput(QStringLiteral("Late"));
     f.form().Deal1->trigger();
     f.WaitForSaves();
@@ -633,6 +641,7 @@ class FilesTest : public QObject {
     ProgramFixture f(false);
     QVERIFY(f.form().Writer().WaitSettled(std::chrono::seconds(20)));  // its report waits, undelivered
     f.form().Deal1->trigger();
+    PlayAStepAndTakeItBack(f.form());
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("ann"));
@@ -646,6 +655,7 @@ class FilesTest : public QObject {
     ProgramFixture f;
     QVERIFY(QDir().mkdir(kScoresFileName));  // a folder where the file would be
     f.form().Deal1->trigger();
+    PlayAStepAndTakeItBack(f.form());
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();
     f.WaitForSaves();  // the save's error comes when the save ends, after the dialog

@@ -105,6 +105,13 @@ struct SolveGate {
 
 // The whole program on the offscreen platform, in a fresh temporary folder,
 // with its dialogs and random source under the test's control.
+// A step made in the game in play (the key f) and taken back: the game
+// counts as played when it ends (so Deal reports it), its score still 0.
+inline void PlayAStepAndTakeItBack(TForm1& form) {
+  QTest::keyClick(&form.Client(), Qt::Key_F);
+  form.Undo1->trigger();
+}
+
 class ProgramFixture {
  public:
   // `prepare` runs in the fresh folder before the program starts (to put
@@ -139,6 +146,7 @@ class ProgramFixture {
   }
   void DoubleClickAt(int x, int y) { QTest::mouseDClick(form().windowHandle(), Qt::LeftButton, {}, InWindow(x, y)); }
   void MoveTo(int x, int y) { QTest::mouseMove(form().windowHandle(), InWindow(x, y)); }
+  void PlayAStepAndTakeItBack() { corvale::PlayAStepAndTakeItBack(form()); }
   // Queues the random values that make the next deal produce exactly `deck`.
   void QueueDeck(const TDeck& deck) {
     const auto values = ShuffleValuesFor(deck);
@@ -161,8 +169,7 @@ class OrderedGame {
   explicit OrderedGame(const TDeck& deck = OrderedDeck()) {
     f.form().Deal1->trigger();
     f.QueueDeck(deck);
-    f.dialogs.QueueInput(std::nullopt);
-    f.form().Deal1->trigger();
+    f.form().Deal1->trigger();  // the first game, untouched, ends in silence
     f.dialogs.Lines.clear();
   }
   static Point Reserve(int i) { return Point{600, static_cast<std::int16_t>((i - 1) * 18 + 2 + 9)}; }

@@ -158,21 +158,11 @@ class SpeechTest : public QObject {
   // from there as ever.
   void aHintIsHeardAtOnceNotThePlaceFirst() {
     OrderedGame g(SeedDeck(1));
-    // The High Scores the deal showed closed, the table has the focus back
-    // and has told it (a focus-in tells it a moment later).
-    struct FocusIns : QObject {
-      bool eventFilter(QObject*, QEvent* e) override {
-        count += e->type() == QEvent::FocusIn;
-        return false;
-      }
-      int count = 0;
-    } focusIns;
-    g.f.client().installEventFilter(&focusIns);
-    g.f.program->Form2.hide();
+    // The table has the focus, and has told it (a focus-in tells it a
+    // moment later).
     g.f.form().activateWindow();
-    QTRY_VERIFY(focusIns.count > 0);
+    QTRY_VERIFY(g.f.client().hasFocus());
     QCoreApplication::processEvents();
-    g.f.client().removeEventFilter(&focusIns);
     Said said(g.f.form());
     g.Key(Qt::Key_Down);  // shows the cursor
     said.Take();

@@ -143,6 +143,9 @@ class WindowsTest : public QObject {
     QVERIFY(f.dialogs.Lines.empty());
     QCOMPARE(f.form().BestCaption(), QStringLiteral("Best: 0"));
     QCOMPARE(f.form().Table().ReserveCount, 16);
+    // A step, taken back: the game counts, its score 0.
+    QTest::keyClick(&f.client(), Qt::Key_F);
+    QTest::keyClick(&f.form(), Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&f.form(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
   }
@@ -154,6 +157,7 @@ class WindowsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&f.form()));
     QTest::keyClick(&f.form(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(f.form().Table().ReserveCount, 16);
+    f.PlayAStepAndTakeItBack();
     QTest::keyClick(&f.form(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(f.dialogs.Lines.front(), std::string("message \"You scored 0.\""));
     f.dialogs.QueueInput(std::nullopt);
@@ -217,6 +221,7 @@ class WindowsTest : public QObject {
   void secondDealReportsAndTakesAName() {
     ProgramFixture f;
     f.form().Deal1->trigger();
+    f.PlayAStepAndTakeItBack();
     f.dialogs.QueueInput(QStringLiteral("ann"));
     f.form().Deal1->trigger();
     const std::deque<std::string> expected = {
@@ -232,9 +237,11 @@ class WindowsTest : public QObject {
 
     // A cancelled name box stores "joe"; a name with characters outside the
     // 8-bit set keeps the ones it can.
+    f.PlayAStepAndTakeItBack();
     f.dialogs.QueueInput(std::nullopt);
     f.form().Deal1->trigger();
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("joe"));
+    f.PlayAStepAndTakeItBack();
     f.dialogs.QueueInput(QString::fromUtf8("Zoë 日"));
     f.form().Deal1->trigger();
     QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("Zo\xEB ?"));
