@@ -55,6 +55,10 @@ Rect DragRect(int cx, int cy) {
   return Rect{I16(cx - 26), I16(cy - 40), I16(cx + 26), I16(cy + 40)};
 }
 
+int RowTop(int row) { return row * kRowPitch - 80; }
+
+int RowBottom() { return RunPosition(0, 4, 4, kKing).y + kCardHeight; }
+
 Place HitTest(int x, int y, int clientWidth, int reserveCount) {
   const int w = ColumnWidth(clientWidth);
   Place hit;
@@ -68,10 +72,12 @@ Place HitTest(int x, int y, int clientWidth, int reserveCount) {
     for (int i = 1; i <= reserveCount; ++i) {
       if (y >= (i - 1) * kReserveStep + 2) hit.Row = I16(i);
     }
-  } else {
-    // The row thresholds lie 82 pixels apart, not the 85 of the drawn rows.
+  } else if (y >= RowTop(1) && y < RowBottom()) {
+    // Each row from its drawn top to the next row's: a click lands on the
+    // card drawn under the pointer (a row's cards reach a few pixels into
+    // the next row, whose cards lie over them there).
     for (int i = 1; i <= 4; ++i) {
-      if (y > 2 && y < 330 && y >= i * 82 - 80) hit.Row = I16(i);
+      if (y >= RowTop(i)) hit.Row = I16(i);
     }
   }
   return hit;

@@ -38,7 +38,16 @@ Rect ReserveClearRect(int clientWidth);
 // 52 x 80 centred on (cx, cy).
 Rect DragRect(int cx, int cy);
 
-// The place a click point hits, for the given client width and reserve size.
+// The top of the cards of grid row 1 to 4 (5, 90, 175, 260).
+int RowTop(int row);
+// Below the lowest pixel anything of row 4 is ever drawn on (a run of
+// thirteen drawings): 346.
+int RowBottom();
+
+// The place a click point hits, for the given client width and reserve
+// size: the columns from the base card's left edge on, with no right
+// bound; the rows where their cards are drawn, each from its top to the
+// next row's, row 4 down to RowBottom.
 Place HitTest(int x, int y, int clientWidth, int reserveCount);
 
 }  // namespace corvale

@@ -520,15 +520,22 @@ void TForm1::ClientResize() {
 // and never measured from the window's outer frame, whose size differs from
 // one desktop to the next.
 void TForm1::FormClick(int X, int Y) {
+  const bool held = Hand().Dragging;
   session_.Click(PlaceAt(X, Y));
   ApplyHandEffects();
-  // A card picked up by a click is carried from where it was clicked.
+  // A card picked up by a click is carried from where it was clicked, by
+  // the point of it the click took.
+  if (!held) motion_->Grab(CurrentGame(), QPointF(X, Y));
   if (Hand().Dragging && motion_->ShowsHeld() && session_.TrackPointer(X, Y)) motion_->Carry(CurrentGame());
 }
 
 void TForm1::FormRightClick(int X, int Y) { session_.RightClick(PlaceAt(X, Y)); }
 
-bool TForm1::FormDragStart(int X, int Y) { return session_.DragStart(PlaceAt(X, Y)); }
+bool TForm1::FormDragStart(int X, int Y) {
+  if (!session_.DragStart(PlaceAt(X, Y))) return false;
+  motion_->Grab(CurrentGame(), QPointF(X, Y));  // held by the point pressed
+  return true;
+}
 
 void TForm1::FormDragEnd(int X, int Y, bool Outside) {
   // A put-down or a card sent back slides from where the rectangle was let go.

@@ -74,10 +74,18 @@ void TableMotion::Start(Motion motion, const TableState& now) {
   });
 }
 
+void TableMotion::Grab(const Game& game, QPointF pointer) {
+  const THand& hand = game.Hand();
+  grip_ = QPointF(26, 40);
+  if (!hand.Dragging) return;
+  const Point origin = HandOrigin(game.Table(), Place{hand.SrcCol, hand.SrcRow}, client_.ClientWidth());
+  grip_ = pointer - QPointF(origin.x, origin.y);
+}
+
 bool TableMotion::Carry(const Game& game) {
   const THand& hand = game.Hand();
   if (!showHeld_ || !hand.Dragging) return false;
-  carried_ = QPointF(hand.LastX - 26, hand.LastY - 40);
+  carried_ = QPointF(hand.LastX, hand.LastY) - grip_;
   client_.SetFloating([this, hand, table = game.Table(), at = *carried_](QPainter& painter) {
     PaintHeld(painter, drawing_, table, hand, at, client_.ClientWidth());
   });

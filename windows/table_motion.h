@@ -36,6 +36,9 @@ class TableMotion {
   // (carried, or dragged) slides from there.
   void After(const Game& game);
 
+  // The hand just picked up was grabbed at `pointer` (table pixels): it is
+  // carried by that point of it from now on, not centred on the pointer.
+  void Grab(const Game& game, QPointF pointer);
   // The held hand is carried to the pointer's position (the hand's LastX,
   // LastY): true when the card is shown there (Show Held Card); false when
   // the window shows the classic rectangle instead.
@@ -58,6 +61,9 @@ class TableMotion {
   bool animate_ = false;
   bool showHeld_ = false;
   std::optional<QPointF> carried_;  // the carried card's top-left
+  // Where the pointer holds the carried card, from its top-left: where it
+  // was grabbed (the middle of a card until a grab says otherwise).
+  QPointF grip_{26, 40};
   // The game before the event.
   std::uint64_t id_ = 0;
   bool dealt_ = false;

@@ -66,13 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         // x of 0 or less never hits a grid column.
         HitCase{0, 100, 640, 16, {0, 2}}, HitCase{-5, 100, 640, 16, {0, 2}},
         HitCase{1, 100, 300, 16, {1, 2}}, HitCase{0, 100, 300, 16, {0, 2}},
-        // Rows: thresholds 3, 84, 166, 248 and the bound below 330.
-        HitCase{100, 2, 640, 16, {1, 0}}, HitCase{100, 3, 640, 16, {1, 1}},
-        HitCase{100, 83, 640, 16, {1, 1}}, HitCase{100, 84, 640, 16, {1, 2}},
-        HitCase{100, 165, 640, 16, {1, 2}}, HitCase{100, 166, 640, 16, {1, 3}},
-        HitCase{100, 247, 640, 16, {1, 3}}, HitCase{100, 248, 640, 16, {1, 4}},
-        HitCase{100, 329, 640, 16, {1, 4}}, HitCase{100, 330, 640, 16, {1, 0}},
-        HitCase{100, 339, 640, 16, {1, 0}}, HitCase{100, -1, 640, 16, {1, 0}},
+        // Rows where they are drawn: from each row's top (5, 90, 175, 260)
+        // to the next one's, one pixel in and out; row 4 down to 345, the
+        // bottom of a run of thirteen drawings there.
+        HitCase{100, 4, 640, 16, {1, 0}}, HitCase{100, 5, 640, 16, {1, 1}},
+        HitCase{100, 89, 640, 16, {1, 1}}, HitCase{100, 90, 640, 16, {1, 2}},
+        HitCase{100, 174, 640, 16, {1, 2}}, HitCase{100, 175, 640, 16, {1, 3}},
+        HitCase{100, 259, 640, 16, {1, 3}}, HitCase{100, 260, 640, 16, {1, 4}},
+        HitCase{100, 345, 640, 16, {1, 4}}, HitCase{100, 346, 640, 16, {1, 0}},
+        HitCase{100, -1, 640, 16, {1, 0}},
         // The no places are returned as such.
         HitCase{200, 50, 640, 16, {2, 1}}, HitCase{320, 50, 640, 16, {3, 1}},
         // Reserve: the last card whose top lies at or above y; no lower bound.

@@ -14,7 +14,7 @@ STACKS = [(2, 2), (3, 2), (2, 3), (3, 3), (2, 4), (3, 4)]
 def hit_area(width, col, row):
     """The client pixels that hit grid place (col, row): left, top, right, bottom (inclusive)."""
     w = width // 5
-    return col * w - 72, row * 82 - 80, (col + 1) * w - 73, row * 82 + 1
+    return col * w - 72, row * 85 - 80, (col + 1) * w - 73, (row + 1) * 85 - 81 if row < 4 else 345
 
 
 class StackProbe:

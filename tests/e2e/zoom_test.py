@@ -147,7 +147,7 @@ class Zoom(unittest.TestCase):
             # top edge of (3, 3), and inside the left edge of (2, 2).
             left = 2 * z.w - 72
             table.click(left * 2 - 1, 120 * 2)
-            table.click((3 * z.w - 60) * 2, 166 * 2)
+            table.click((3 * z.w - 60) * 2, 175 * 2)
             s.wait(lambda: z.turned(s.capture(), 3, 3), what="stack (3, 3) to turn")
             self.assertFalse(z.turned(s.capture(), 2, 2))
             table.click(left * 2, 120 * 2)

@@ -22,18 +22,20 @@ from checks import dumps, run_trace, run_trace_alone
 NONE = None
 
 # (x, y, the place hit), at width 640: columns start at 56, 184, 312 and 440,
-# the reserve at 576; grid rows start at y 3, 84, 166 and 248 and end before
-# 330; reserve cards start every 18 pixels from y 2, the last has no bottom.
+# the reserve at 576; grid rows are hit where they are drawn, from their
+# tops at y 5, 90, 175 and 260 to the next row's, row 4 down to 345 (the
+# bottom of a run of thirteen drawings); reserve cards start every 18
+# pixels from y 2, the last has no bottom.
 CASES = [
     (55, 100, NONE), (56, 100, (1, 2)), (183, 100, (1, 2)), (184, 100, (2, 2)),
     (311, 100, (2, 2)), (312, 100, (3, 2)), (439, 100, (3, 2)), (440, 100, (4, 2)),
     (575, 100, (4, 2)), (576, 100, (5, 6)),
-    (100, 2, NONE), (100, 3, (1, 1)), (100, 83, (1, 1)), (100, 84, (1, 2)),
-    (100, 165, (1, 2)), (100, 166, (1, 3)), (100, 247, (1, 3)), (100, 248, (1, 4)),
-    (100, 329, (1, 4)), (100, 330, NONE),
-    (250, 2, NONE), (250, 3, NONE), (250, 83, NONE), (250, 84, (2, 2)),
-    (250, 165, (2, 2)), (250, 166, (2, 3)), (250, 247, (2, 3)), (250, 248, (2, 4)),
-    (250, 329, (2, 4)), (250, 330, NONE),
+    (100, 4, NONE), (100, 5, (1, 1)), (100, 89, (1, 1)), (100, 90, (1, 2)),
+    (100, 174, (1, 2)), (100, 175, (1, 3)), (100, 259, (1, 3)), (100, 260, (1, 4)),
+    (100, 345, (1, 4)), (100, 346, NONE),
+    (250, 4, NONE), (250, 5, NONE), (250, 89, NONE), (250, 90, (2, 2)),
+    (250, 174, (2, 2)), (250, 175, (2, 3)), (250, 259, (2, 3)), (250, 260, (2, 4)),
+    (250, 345, (2, 4)), (250, 346, NONE),
     (600, 1, NONE), (600, 2, (5, 1)), (600, 19, (5, 1)), (600, 20, (5, 2)),
     (600, 300, (5, 16)), (600, 479, (5, 16)),
     # Outside the client area: the nearest pixel inside is clicked.

@@ -263,9 +263,11 @@ class MotionTest : public QObject {
     f.ClickAt(static_cast<int>((reserve.x + 20) * k), static_cast<int>((reserve.y + 40) * k));
     QVERIFY(f.form().Hand().Dragging);
     QVERIFY(area.Floating());
-    // Over bare table (the no place (2,1)), so that nothing shows at its corners.
+    // Over bare table (the no place (2,1)), so that nothing shows at its
+    // corners; held by the point the click took, 20 pixels from its left
+    // edge and 40 from its top (not centred on the pointer).
     MoveTo(area, static_cast<int>(250 * k), static_cast<int>(45 * k));
-    const QPointF at(250 - 26, 45 - 40);
+    const QPointF at(250 - 20, 45 - 40);
     const QImage shown = area.ShownOnDevice();
     const QImage expected = Expected(shown.size(), k, at, card, large, classic);
     const QRect device = QRectF(at * k, QSizeF(kCardWidth, kCardHeight) * k).toAlignedRect().adjusted(2, 2, -2, -2);

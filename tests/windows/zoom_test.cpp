@@ -192,8 +192,8 @@ class ZoomTest : public QObject {
     }
     cases.push_back({width - 65, 100, {4, 2}});
     cases.push_back({width - 64, 100, {5, 6}});
-    for (const auto& [y, row] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {83, 1}, {84, 2}, {165, 2}, {166, 3},
-                                                                   {247, 3}, {248, 4}, {329, 4}, {330, 0}})
+    for (const auto& [y, row] : std::vector<std::pair<int, int>>{{4, 0}, {5, 1}, {89, 1}, {90, 2}, {174, 2}, {175, 3},
+                                                                   {259, 3}, {260, 4}, {345, 4}, {346, 0}})
       cases.push_back({100, y, {static_cast<std::int16_t>(row ? 1 : 0), static_cast<std::int16_t>(row)}});
     cases.back().place.Col = 1;
     cases[cases.size() - 10].place.Col = 1;
