@@ -460,11 +460,15 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   gesture_ = Gesture::Pressed;
   pressAt_ = event->position();
+  secondPress_ = false;
 }
 
-// The second press of a double-click is a press like any other: each click
-// of a fast double-click is one click.
-void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+// The second press of a double-click is a press like any other, and its
+// release (when it made no drag) the double-click.
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  mousePressEvent(event);
+  secondPress_ = event->button() == Qt::LeftButton;
+}
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
@@ -485,8 +489,13 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
   }
   // A click is a press and a release on the table; a release that ends a
   // press made elsewhere (on a dialog that just closed) is not one.
-  if (QRectF(rect()).contains(event->position()))
-    events_.ClientClick(std::min(at.x(), surface_.Width() - 1), std::min(at.y(), surface_.Height() - 1));
+  if (!QRectF(rect()).contains(event->position())) return;
+  const int x = std::min(at.x(), surface_.Width() - 1), y = std::min(at.y(), surface_.Height() - 1);
+  if (std::exchange(secondPress_, false)) {
+    events_.ClientDoubleClick(x, y);
+  } else {
+    events_.ClientClick(x, y);
+  }
 }
 
 void ClientArea::mouseMoveEvent(QMouseEvent* event) {

@@ -22,6 +22,9 @@ class ClientEvents {
   // A left-button click: a press and a release on the table that made no
   // drag; (x, y) is where the button went up.
   virtual void ClientClick(int x, int y) = 0;
+  // The second click of a double-click (the first came as a click): a
+  // click unless the owner makes it more.
+  virtual void ClientDoubleClick(int x, int y) { ClientClick(x, y); }
   // A right-button click: a press and a release of it on the table.
   virtual void ClientRightClick(int /*x*/, int /*y*/) {}
   virtual void ClientMouseMove(int x, int y) = 0;   // pointer movement
@@ -247,6 +250,7 @@ class ClientArea : public QWidget {
   Gesture gesture_ = Gesture::None;
   QPointF pressAt_;      // where the left button went down (logical)
   bool rightPressed_ = false;  // the right button went down on the table
+  bool secondPress_ = false;   // the press under way is a double-click's second
   int coveredBelow_ = 0;
   int fixedZoom_ = 0;
   int zoom_ = 1;

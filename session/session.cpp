@@ -146,6 +146,19 @@ void Session::RightClick(Place place) {
   SendHome(place);
 }
 
+void Session::DoubleClick(Place place) {
+  const THand& hand = game_.Hand();
+  if (!hand.Dragging || !(Place{hand.SrcCol, hand.SrcRow} == place)) {
+    Click(place);
+    return;
+  }
+  cursor_.NoteClick(place.Col, place.Row);
+  cursor_.Hide();
+  effects_.clicked = true;
+  game_.DropHand();  // held by the first click: no drop to tell
+  SendHome(place);
+}
+
 void Session::ClickOn(Place place) {
   // The drag rectangle and the carried card go at every click.
   effects_.clicked = true;

@@ -155,6 +155,10 @@ class Session {
   // there, but a drop at no cost back on the drag's own source.
   void DragEnd(Place place);
   void RightClick(Place place);
+  // The second click of a double-click on `place`: the hand the first
+  // click picked up there is sent home, as a right click sends it (one
+  // step); anywhere else, a click.
+  void DoubleClick(Place place);
   // A character key: i, r and t tell the state, s sends home, f turns up.
   void Key(char32_t key);
   void CursorKeyPressed(CursorKey key, bool repeat);

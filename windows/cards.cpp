@@ -473,6 +473,10 @@ void TForm1::ClientRightClick(int x, int y) {
   PlayEvent([&] { FormRightClick(x, y); });
 }
 
+void TForm1::ClientDoubleClick(int x, int y) {
+  PlayEvent([&] { FormDoubleClick(x, y); });
+}
+
 bool TForm1::ClientCommandKey(QKeyCombination key) {
   // The shortcut of a command that is disabled now: said why, and nothing
   // else happens (the menu keeps its look).
@@ -522,6 +526,10 @@ void TForm1::ClientResize() {
 void TForm1::FormClick(int X, int Y) {
   const bool held = Hand().Dragging;
   session_.Click(PlaceAt(X, Y));
+  Clicked(held, X, Y);
+}
+
+void TForm1::Clicked(bool held, int X, int Y) {
   ApplyHandEffects();
   // A card picked up by a click is carried from where it was clicked, by
   // the point of it the click took.
@@ -530,6 +538,12 @@ void TForm1::FormClick(int X, int Y) {
 }
 
 void TForm1::FormRightClick(int X, int Y) { session_.RightClick(PlaceAt(X, Y)); }
+
+void TForm1::FormDoubleClick(int X, int Y) {
+  const bool held = Hand().Dragging;
+  session_.DoubleClick(PlaceAt(X, Y));
+  Clicked(held, X, Y);
+}
 
 bool TForm1::FormDragStart(int X, int Y) {
   if (!session_.DragStart(PlaceAt(X, Y))) return false;

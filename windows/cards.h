@@ -105,6 +105,9 @@ class TForm1 : public QMainWindow,
   // A right click: the card or run a click there would pick up is sent
   // home (Game::SendHome); with a hand held, it is dropped as Escape does.
   void FormRightClick(int X, int Y);
+  // The second click of a double-click: the card or run the first picked
+  // up is sent home, as a right click sends it.
+  void FormDoubleClick(int X, int Y);
   // Character keys, for the session's key map: i tells the state, r the
   // reserve, t the table; f turns every card up; s sends the card or run on
   // the cursor's place home (the hand held, when one is), or shows the cursor.
@@ -252,6 +255,9 @@ class TForm1 : public QMainWindow,
   void PlayEvent(const std::function<void()>& handler);
   void BeforeEvent();
   void AfterEvent();
+  // After a click at (X, Y) (`held`: a hand was held before it): the hand
+  // picked up is grabbed there and carried.
+  void Clicked(bool held, int X, int Y);
   // What a session call did to the hand: a drag under way ends, and the
   // drag rectangle and the carried card go at a click.
   void ApplyHandEffects();
@@ -300,6 +306,7 @@ class TForm1 : public QMainWindow,
   void ClientDragEnd(int x, int y, bool outside) override;
   void ClientClick(int x, int y) override;
   void ClientRightClick(int x, int y) override;
+  void ClientDoubleClick(int x, int y) override;
   bool ClientCommandKey(QKeyCombination key) override;
   void ClientMouseMove(int x, int y) override;
   void ClientKey(QChar character) override;

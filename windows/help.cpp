@@ -40,7 +40,7 @@ where it came from costs nothing.</li>
 takes it of the build piles that continue its suit, then the emptied stacks,
 then the court cells, each in reading order. It is one step, scored and
 undone as the two clicks would be. With a card held, a right click drops
-it.</li>
+it. A double-click on a card or run sends it home as well.</li>
 </ul>
 <h2>Scoring</h2>
 <ul>

@@ -380,6 +380,16 @@ class MotionTest : public QObject {
     QTest::keyClick(&sent.f.client(), Qt::Key_S);
     QCOMPARE(sent.undo(), std::size_t{4});
     QCOMPARE(sent.table().At(1, 2).Top, (TCard{1, 4}));
+    // A double-click: the first click picks the 5 of spades up, the second
+    // sends it home, one step; the undo takes it back whole.
+    said.Take();
+    const Point five = OrderedGame::Reserve(1);
+    sent.f.DoubleClickAt(five.x, five.y);
+    QVERIFY(!sent.f.form().Hand().Dragging);
+    QCOMPARE(sent.undo(), std::size_t{5});
+    QCOMPARE(sent.table().At(1, 2).Top, (TCard{1, 5}));
+    QCOMPARE(said.Take(), (QStringList{"Picked up 5 of spades, reserve card 1 of 12.",
+                                       "5 of spades on build pile, column 1, row 2. Score 0."}));
   }
 
   // A hint's card and its target side by side, (1,2) above (1,3): the
