@@ -95,6 +95,7 @@ Session::Shown Session::EndEvent(const TableState* searching) {
   if (playerData_.ClaimsFail() && playerData_.FirstTimeOf(kCannotLockText)) shown.problems.push_back(kCannotLockText);
   shown.redrawAll = std::exchange(dealtInEvent_, false);
   shown.words = std::exchange(speech_, std::string());
+  shown.answer = std::exchange(answer_, std::string());
   inEvent_ = false;
   return shown;
 }
@@ -106,6 +107,12 @@ void Session::Say(const std::string& words) {
   if (words.empty()) return;
   if (!speech_.empty()) speech_ += ' ';
   speech_ += words;
+}
+
+void Session::SayWhyNot(const std::string& words) {
+  Say(words);
+  if (!answer_.empty() && !words.empty()) answer_ += ' ';
+  answer_ += words;
 }
 
 Place Session::CursorPlace() const {
@@ -195,7 +202,14 @@ void Session::DropHeldHand() {
 
 void Session::Tell(const Outcome& what, const TableState& before) {
   std::string words = OutcomeWords(what, before, game_.Dealt());
-  if (words.empty() && what.kind == Outcome::Kind::None && what.from.Col) words = "Nothing to pick up.";
+  if (words.empty() && what.kind == Outcome::Kind::None && what.from.Col) {
+    SayWhyNot("Nothing to pick up.");
+    return;
+  }
+  if (what.kind == Outcome::Kind::Nowhere) {
+    SayWhyNot(words);
+    return;
+  }
   if (OutcomeTellsScore(what)) words += ScoreWords(game_.Table().Score);
   Say(words);
 }
@@ -219,7 +233,11 @@ void Session::Key(char32_t key) {
     return;
   }
   if (key == U'r') {
-    Say(game_.Dealt() ? ReserveWords(game_.Table()) : kNotDealt);
+    if (game_.Dealt()) {
+      Say(ReserveWords(game_.Table()));
+    } else {
+      SayWhyNot(kNotDealt);
+    }
     return;
   }
   if (key == U't') {
@@ -247,7 +265,7 @@ void Session::CursorKeyPressed(CursorKey key, bool repeat) {
     if (game_.Hand().Dragging) {
       DropHeldHand();
     } else {
-      Say("No card is held.");
+      SayWhyNot("No card is held.");
     }
     return;
   }
@@ -268,8 +286,8 @@ void Session::CursorKeyPressed(CursorKey key, bool repeat) {
   cursor_.Move(arrow, game_.Table().ReserveCount);
   if (at == CursorPlace()) {
     // At the table's edge: the cursor stays, and says why.
-    Say(arrow == Arrow::Left ? "No place further left." : arrow == Arrow::Right ? "No place further right."
-        : arrow == Arrow::Up ? "No place further up." : "No place further down.");
+    SayWhyNot(arrow == Arrow::Left ? "No place further left." : arrow == Arrow::Right ? "No place further right."
+              : arrow == Arrow::Up ? "No place further up." : "No place further down.");
   }
 }
 
@@ -293,7 +311,7 @@ Session::Availability Session::Available(Command command) const {
   return Availability{};
 }
 
-void Session::DisabledShortcut(Command command) { Say(Available(command).whyNot); }
+void Session::DisabledShortcut(Command command) { SayWhyNot(Available(command).whyNot); }
 
 void Session::Undo() {
   effects_.endDrag = effects_.clicked = true;
@@ -307,7 +325,7 @@ void Session::Redo() {
 
 void Session::TellSteps(bool undone, const std::vector<Step>& steps) {
   if (steps.empty()) {
-    Say(undone ? "Nothing to undo." : "Nothing to redo.");
+    SayWhyNot(undone ? "Nothing to undo." : "Nothing to redo.");
     return;
   }
   std::string words;
@@ -327,7 +345,7 @@ void Session::Restart() {
   if (game_.Restart()) {
     Say("Restarted: the deal as it was dealt." + ScoreWords(game_.Table().Score));
   } else {
-    Say(game_.Dealt() ? "Nothing to restart: the table is as it was dealt." : kNotDealt);
+    SayWhyNot(game_.Dealt() ? "Nothing to restart: the table is as it was dealt." : kNotDealt);
   }
 }
 

@@ -110,6 +110,9 @@ class Session {
   // What the end of an event asks the window to show.
   struct Shown {
     std::string words;        // what the event did, told once
+    // Why the event changed nothing, when it did not ("Nothing to undo."):
+    // part of its words, and shown until the next event.
+    std::string answer;
     bool redrawAll = false;   // a new game is on the table: all of it drawn again
     std::string verdictMessage;
     bool sayVerdict = true;   // a new message is heard (not when the words said it)
@@ -234,6 +237,8 @@ class Session {
 
  private:
   void Say(const std::string& words);
+  // Says why an event changes nothing: heard, and shown too.
+  void SayWhyNot(const std::string& words);
   void ClickOn(Place place);
   void SendHome(Place from);
   void DropHeldHand();
@@ -272,6 +277,7 @@ class Session {
   bool spokenReset_ = false;
   HandEffects effects_;
   std::string speech_;      // what the event says, in the order it happened
+  std::string answer_;      // why it changed nothing
   // How a move of the keyboard cursor is told this event: as a focus event
   // (a reader reads the place), in the event's own words, or not at all
   // (words that name the place already, a hint's).

@@ -384,6 +384,7 @@ void TForm1::BeforeEvent() {
   statusLine_->Speech().Flush();
   statusLine_->BeginEvent();
   if (session_.BeginEvent(client_->Clock().NowMs(), SearchingOf(*searches_))) searches_->Cancel();
+  playerEvent_ = true;
   UpdateBusyPointer();
 }
 
@@ -393,6 +394,10 @@ void TForm1::AfterEvent() {
   ApplyHandEffects();
   RunSearch(shown);
   statusLine_->SetMessage(StatusLine::Message::Verdict, QString::fromStdString(shown.verdictMessage), shown.sayVerdict);
+  // Seen as well as heard: why nothing happened, until the player's next
+  // event (a search's answer is none).
+  if (std::exchange(playerEvent_, false))
+    statusLine_->SetMessage(StatusLine::Message::Answer, QString::fromStdString(shown.answer), false);
   if (shown.redrawAll) {
     FormResize();
   } else {

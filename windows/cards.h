@@ -349,6 +349,7 @@ class TForm1 : public QMainWindow,
   std::array<bool, kOptions.size()> shownOptions_{};
   SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown
+  bool playerEvent_ = false;           // the event under way is the player's (not a search's answer)
 
   TDeckForm* DeckForm = nullptr;
   TForm2* Form2 = nullptr;

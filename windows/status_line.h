@@ -32,7 +32,11 @@ class StatusLine {
   static inline const QString kDealToBegin = QStringLiteral("Deal to begin.");
 
   // The causes of a message, in the order the line shows them.
-  enum class Message { SaveWaiting, Verdict };
+  enum class Message {
+    Answer,       // why the last key or click changed nothing, until the next event
+    SaveWaiting,
+    Verdict,
+  };
 
   // The panel and its labels, children of `window` (not of the table, so
   // that a screen reader finds the line beside the table's places).

@@ -257,13 +257,17 @@ TEST_F(SessionFixture, EachCommandIsAvailableOrSaysWhyNotAndItsShortcutSaysTheSa
     const Session::Availability available = session.Available(c.command);
     EXPECT_EQ(available.enabled, c.enabled) << c.when << ", command " << static_cast<int>(c.command);
     EXPECT_EQ(available.whyNot, c.whyNot) << c.when << ", command " << static_cast<int>(c.command);
-    if (!c.enabled) EXPECT_EQ(Event([&] { session.DisabledShortcut(c.command); }), c.whyNot) << c.when;
+    if (!c.enabled) {
+      EXPECT_EQ(Event([&] { session.DisabledShortcut(c.command); }), c.whyNot) << c.when;
+      EXPECT_EQ(last.answer, c.whyNot) << "shown as well as said: " << c.when;
+    }
   }
 }
 
 TEST_F(SessionFixture, TheKeysSayTheStateSendHomeAndMoveTheCursor) {
   Event([&] { session.DealAtStart(); });
   EXPECT_EQ(Event([&] { session.CursorKeyPressed(CursorKey::Escape, false); }), "No card is held.");
+  EXPECT_EQ(last.answer, "No card is held.") << "an answer that changed nothing is shown too";
   EXPECT_EQ(Event([&] { session.CursorKeyPressed(CursorKey::Up, false); }), "") << "the first arrow only shows the cursor";
   EXPECT_TRUE(session.Cursor().Shown());
   EXPECT_EQ(Event([&] { session.CursorKeyPressed(CursorKey::Up, false); }), "No place further up.")
@@ -271,7 +275,9 @@ TEST_F(SessionFixture, TheKeysSayTheStateSendHomeAndMoveTheCursor) {
   EXPECT_EQ(Event([&] { session.CursorKeyPressed(CursorKey::Left, false); }), "");
   EXPECT_EQ(session.Cursor().Col(), 1);
   EXPECT_EQ(Event([&] { session.CursorKeyPressed(CursorKey::Left, false); }), "No place further left.");
+  EXPECT_EQ(last.answer, "No place further left.");
   const std::string facts = Event([&] { session.Key(U'i'); });
+  EXPECT_EQ(last.answer, "") << "what the player asked for is no answer to show";
   EXPECT_EQ(facts.rfind("Score 0, best 0.", 0), 0u) << facts;
   EXPECT_EQ(Event([&] { session.Key(U'r'); }).rfind("Reserve, 16 cards: ", 0), 0u);
   EXPECT_EQ(Event([&] { session.Key(U't'); }).rfind("Table: ", 0), 0u);

@@ -21,6 +21,23 @@ class SpeechTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // What a key or a click that changed nothing says is seen too: in the
+  // status line's message until the next event, and not said twice.
+  void anAnswerThatChangedNothingStandsInTheStatusLine() {
+    Dealt g;
+    Said said(g.f.form());
+    QTest::keyClick(&g.f.client(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(g.f.form().MessageCaption(), QStringLiteral("Nothing to undo."));
+    QCOMPARE(said.Take(), QStringList{"Nothing to undo."});
+    g.f.form().ShowWhetherWinnable1->trigger();  // the next event: the answer goes
+    QCOMPARE(g.f.form().MessageCaption(), QString());
+    g.f.ClickAt(OrderedGame::Grid(1, 3).x, OrderedGame::Grid(1, 3).y);  // an empty build pile
+    QCOMPARE(g.f.form().MessageCaption(), QStringLiteral("Nothing to pick up."));
+    g.Key(Qt::Key_Escape);
+    QCOMPARE(g.f.form().MessageCaption(), QStringLiteral("No card is held."));
+    said.Take();
+  }
+
   // Every step of play in the words of the place names, with the score
   // where the step changed it; each said once.
   void eachActionIsToldWithTheScore() {
