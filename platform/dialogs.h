@@ -46,6 +46,10 @@ class Dialogs {
     bool checked = false;
   };
   virtual Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) = 0;
+  // The high-score name box: an input box as InputBox shows it, but whose
+  // Cancel is told apart: the typed text on OK, nothing on Cancel, Esc or
+  // close.
+  virtual std::optional<QString> AskName(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
   // An input box whose Cancel is told apart: the typed text on OK, nothing
   // on Cancel, Esc or close.
   virtual std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) = 0;

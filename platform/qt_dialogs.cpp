@@ -166,6 +166,10 @@ Dialogs::Answer QtDialogs::AskYesNoWithCheckBox(const QString& text, const QStri
   return answer;
 }
 
+std::optional<QString> QtDialogs::AskName(const QString& caption, const QString& prompt, const QString& defaultText) {
+  return AskText(caption, prompt, defaultText);
+}
+
 std::optional<QString> QtDialogs::AskText(const QString& caption, const QString& prompt, const QString& defaultText) {
   Box box(caption, prompt, QStyle::SP_MessageBoxQuestion, false);
   auto* edit = new QLineEdit(defaultText, &box);

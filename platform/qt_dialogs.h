@@ -19,6 +19,7 @@ class QtDialogs final : public Dialogs {
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
   Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) override;
+  std::optional<QString> AskName(const QString& caption, const QString& prompt, const QString& defaultText) override;
   std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) override;
   bool ShowWaiting(const QString& text, const std::function<bool()>& finished) override;
 };

@@ -90,6 +90,17 @@ Dialogs::Answer ScriptedDialogs::AskYesNoWithCheckBox(const QString& text, const
   return answer;
 }
 
+std::optional<QString> ScriptedDialogs::AskName(const QString& caption, const QString& prompt, const QString& defaultText) {
+  std::optional<QString> result = defaultText;
+  if (!inputs_.empty()) {
+    result = inputs_.front() ? std::optional<QString>(inputs_.front()->left(255)) : std::nullopt;
+    inputs_.pop_front();
+  }
+  Write("input " + Quoted(caption) + " " + Quoted(prompt) + " " + Quoted(defaultText) + " -> " +
+        (result ? Quoted(*result) : std::string("cancel")));
+  return result;
+}
+
 std::optional<QString> ScriptedDialogs::AskText(const QString& caption, const QString& prompt, const QString& defaultText) {
   std::optional<QString> result;
   if (!inputs_.empty()) {

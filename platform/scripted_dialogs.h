@@ -42,6 +42,9 @@ class ScriptedDialogs final : public Dialogs {
   // Logged as `question "..." [Check box] -> yes` (", checked" when it was);
   // unanswered, the default: yes, unchecked.
   Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) override;
+  // Answered from the same queue as InputBox: an empty queue takes the
+  // default, as InputBox does; logged with "-> cancel" for a cancel.
+  std::optional<QString> AskName(const QString& caption, const QString& prompt, const QString& defaultText) override;
   // Answered from the same queue as InputBox; logged with "-> cancel" for
   // a cancel (and an empty queue).
   std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) override;

@@ -1,5 +1,7 @@
 #include "platform/settings.h"
 
+#include <cctype>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,24 +114,63 @@ void Settings::Read() {
   }
 }
 
-bool Settings::Flag(const char* key, bool otherwise) {
-  if (!usable_) return otherwise;
+std::optional<std::string> Settings::Value(const char* key) {
+  if (!usable_) return std::nullopt;
   int end = -1;
   const int at = FindKey(lines_, key, end);
-  if (at < 0) return otherwise;
+  if (at < 0) return std::nullopt;
   const std::string& line = lines_[static_cast<std::size_t>(at)];
-  const std::string value = Trimmed(line.substr(line.find('=') + 1));
+  return Trimmed(line.substr(line.find('=') + 1));
+}
+
+bool Settings::Flag(const char* key, bool otherwise) {
+  const std::optional<std::string> value = Value(key);
   if (value == "true") return true;
   if (value == "false") return false;
   return otherwise;
 }
 
-bool Settings::SetFlag(const char* key, bool value) {
+bool Settings::SetFlag(const char* key, bool value) { return SetValue(key, value ? "true" : "false"); }
+
+std::string Settings::Text(const char* key, const std::string& otherwise) {
+  const std::optional<std::string> value = Value(key);
+  if (!value) return otherwise;
+  std::string text;
+  for (std::size_t i = 0; i < value->size(); ++i) {
+    const char c = (*value)[i];
+    if (c == '%' && i + 2 < value->size() && std::isxdigit(static_cast<unsigned char>((*value)[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>((*value)[i + 2]))) {
+      text += static_cast<char>(std::stoi(value->substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+bool Settings::SetText(const char* key, const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || c == '%') {
+      escaped += '%';
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
+    } else {
+      escaped += c;
+    }
+  }
+  return SetValue(key, escaped);
+}
+
+bool Settings::SetValue(const char* key, const std::string& value) {
   if (!usable_) {
     Report("is left as it is: it could not be read");
     return false;
   }
-  const std::string line = std::string(key) + "=" + (value ? "true" : "false");
+  const std::string line = std::string(key) + "=" + value;
   int end = -1;
   const int at = FindKey(lines_, key, end);
   if (at >= 0) {

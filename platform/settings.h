@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,12 +35,20 @@ class Settings {
   // Stores it; false (and told, the first time) when the file could not be
   // written or may not be.
   bool SetFlag(const char* key, bool value);
+  // A text (any bytes) stored under `key`, or `otherwise`; and stored. In
+  // the file, bytes that are not printable ASCII, spaces and "%" stand as
+  // %XX, so the line reads back as it was written.
+  std::string Text(const char* key, const std::string& otherwise);
+  bool SetText(const char* key, const std::string& value);
 
   // Where the file is.
   const std::string& Path() const { return path_; }
 
  private:
   void Read();
+  // The value of `key` as the file holds it (trimmed), or none.
+  std::optional<std::string> Value(const char* key);
+  bool SetValue(const char* key, const std::string& value);
   void Report(const std::string& what);
 
   std::string path_;

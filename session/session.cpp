@@ -509,7 +509,10 @@ void Session::EndWith(bool won, std::int32_t score) {
     host_->ShowEnd(score, words);
     host_->ShowMessage(EndGameMessage(won, score, newBest));
     if (Qualifies(playerData_.Scores(), score)) {
-      const std::string name = host_->AskName("joe");
+      // The name typed last is offered; Cancel enters the game's own.
+      const std::optional<std::string> typed = host_->AskName(lastName_);
+      if (typed) lastName_ = *typed;
+      const std::string name = typed ? *typed : kDefaultName;
       // In the table at once; waiting in this copy's own file, flushed, a
       // moment later, and then merged into the stored table, off the event
       // thread. A failure is reported when it comes, and the game goes on.

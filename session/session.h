@@ -66,8 +66,9 @@ class SessionHost {
   // reports, are to be shown, and `words` heard, before the first box.
   virtual void ShowEnd(std::int32_t score, const std::string& words) = 0;
   virtual void ShowMessage(const std::string& text) = 0;
-  // The high-score name; `defaultName` on Cancel.
-  virtual std::string AskName(const std::string& defaultName) = 0;
+  // The high-score name, in the table's bytes (Windows-1252), the box
+  // holding `defaultName` at first; none on Cancel.
+  virtual std::optional<std::string> AskName(const std::string& defaultName) = 0;
   virtual void ShowHighScores() = 0;
   // Whether to deal when the game in progress would count as lost, and
   // whether the player asked not to be asked again.
@@ -135,6 +136,11 @@ class Session {
   // settings file: tests and the headless driver).
   void SetOption(Option option, bool on) { options_[static_cast<std::size_t>(option)] = on; }
   bool OptionOn(Option option) const { return options_[static_cast<std::size_t>(option)]; }
+  // The name typed in the last name box (the table's bytes), which the next
+  // one offers: "joe" until one is typed. Kept in the settings file.
+  static constexpr const char* kDefaultName = "joe";
+  void SetLastName(const std::string& name) { lastName_ = name; }
+  const std::string& LastName() const { return lastName_; }
 
   // ---- events ----
 
@@ -261,6 +267,7 @@ class Session {
   DataWriter& writer_;
   SessionHost* host_ = nullptr;
   std::array<bool, kOptions.size()> options_{};
+  std::string lastName_ = kDefaultName;
 
   Game game_;
   Verdicts verdicts_;

@@ -60,6 +60,8 @@ QString SaveWaitingText(DataWriter::Report::Cause cause) {
   }
   return {};
 }
+// Where the settings file keeps the name typed last.
+constexpr const char* kLastNameKey = "LastName";
 constexpr int kRestoredWidth = 454;
 constexpr int kRestoredHeight = 395;
 // Inside the card back's frame ring.
@@ -123,6 +125,8 @@ void TForm1::SetSettings(Settings* settings) {
     shownOptions_[i] = settings_ && settings_->Flag(kOptions[i].key, kOptions[i].byDefault);
     session_.SetOption(kOptions[i].option, shownOptions_[i]);
   }
+  if (settings_) session_.SetLastName(settings_->Text(kLastNameKey, Session::kDefaultName));
+  shownName_ = session_.LastName();
   ShowOptions();
   AfterEvent();
 }
@@ -140,6 +144,10 @@ void TForm1::ShowOptions() {
     if (on == shownOptions_[i]) continue;
     shownOptions_[i] = on;
     if (settings_) settings_->SetFlag(kOptions[i].key, on);
+  }
+  if (session_.LastName() != shownName_) {
+    shownName_ = session_.LastName();
+    if (settings_) settings_->SetText(kLastNameKey, shownName_);
   }
   motion_->SetAnimate(session_.OptionOn(Option::AnimateMoves));
   motion_->SetShowHeld(session_.OptionOn(Option::ShowHeldCard));
@@ -685,9 +693,11 @@ void TForm1::ShowEnd(std::int32_t score, const std::string& words) {
 
 void TForm1::ShowMessage(const std::string& text) { dialogs_.ShowMessage(QString::fromStdString(text)); }
 
-std::string TForm1::AskName(const std::string& defaultName) {
-  return ToWindows1252(dialogs_.InputBox(QStringLiteral("Congrats!"), QStringLiteral("You got a high score.  Please enter your name."),
-                                         QString::fromStdString(defaultName)));
+std::optional<std::string> TForm1::AskName(const std::string& defaultName) {
+  const std::optional<QString> typed = dialogs_.AskName(
+      QStringLiteral("Congrats!"), QStringLiteral("You got a high score.  Please enter your name."), FromWindows1252(defaultName));
+  if (!typed) return std::nullopt;
+  return ToWindows1252(*typed);
 }
 
 void TForm1::ShowHighScores() {

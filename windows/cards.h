@@ -287,7 +287,7 @@ class TForm1 : public QMainWindow,
   // SessionHost
   void ShowEnd(std::int32_t score, const std::string& words) override;
   void ShowMessage(const std::string& text) override;
-  std::string AskName(const std::string& defaultName) override;
+  std::optional<std::string> AskName(const std::string& defaultName) override;
   void ShowHighScores() override;
   DealAnswer AskToDeal() override;
   std::optional<std::string> AskDealNumber(const std::string& typed) override;
@@ -347,6 +347,7 @@ class TForm1 : public QMainWindow,
   Settings* settings_ = nullptr;
   // The options as the menus and the settings file show them.
   std::array<bool, kOptions.size()> shownOptions_{};
+  std::string shownName_;  // the name typed last, as the settings file has it
   SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown
   bool playerEvent_ = false;           // the event under way is the player's (not a search's answer)

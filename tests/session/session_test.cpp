@@ -29,9 +29,11 @@ struct ScriptedHost final : SessionHost {
     log.push_back("end " + std::to_string(score) + (words.empty() ? "" : " \"" + words + "\""));
   }
   void ShowMessage(const std::string& text) override { log.push_back("message \"" + text + "\""); }
-  std::string AskName(const std::string& defaultName) override {
+  std::optional<std::string> AskName(const std::string& defaultName) override {
     log.push_back("name \"" + defaultName + "\"");
-    return defaultName;
+    std::optional<std::string> answer = names.empty() ? std::optional<std::string>(defaultName) : names.front();
+    if (!names.empty()) names.pop_front();
+    return answer;
   }
   void ShowHighScores() override { log.push_back("high scores"); }
   DealAnswer AskToDeal() override {
@@ -53,6 +55,7 @@ struct ScriptedHost final : SessionHost {
   std::vector<std::string> log;
   std::deque<DealAnswer> deals;
   std::deque<std::optional<std::string>> numbers;
+  std::deque<std::optional<std::string>> names;
 };
 
 // A session in a folder of its own, its writer started there, the deals by
@@ -147,6 +150,24 @@ TEST_F(SessionFixture, APlayedGameEndedByDealIsLostReportedAndFollowedByTheNextD
   EXPECT_EQ(session.Data().Scores()[1].Score, 80);
   EXPECT_NE(session.CurrentGame().Id(), played);
   EXPECT_FALSE(session.CurrentGame().Played());
+}
+
+TEST_F(SessionFixture, TheNameBoxOffersTheNameTypedLastAndCancelEntersJoe) {
+  Event([&] { session.DealAtStart(); });
+  const auto endAPlayedGame = [&] {
+    Event([&] { session.Key(U'f'); });
+    Event([&] { session.Deal(); });
+  };
+  host.names = {std::string("ann"), std::nullopt};
+  endAPlayedGame();
+  endAPlayedGame();
+  std::vector<std::string> asked;
+  for (const std::string& line : host.log)
+    if (line.rfind("name ", 0) == 0) asked.push_back(line);
+  EXPECT_EQ(asked, (std::vector<std::string>{"name \"joe\"", "name \"ann\""}));
+  EXPECT_EQ(session.LastName(), "ann") << "a cancel keeps the name typed last";
+  EXPECT_EQ(session.Data().Scores()[1].Name.View(), "joe");
+  EXPECT_EQ(session.Data().Scores()[2].Name.View(), "ann");
 }
 
 TEST_F(SessionFixture, TheWinningClickIsSaidThenTheBoxesThenTheNextDeal) {

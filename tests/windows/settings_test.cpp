@@ -17,6 +17,45 @@ class SettingsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The name typed last is offered by the next name box, this run and the
+  // next; Cancel still enters "joe" and keeps the name remembered.
+  void theNameTypedLastIsOfferedAgain() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    {
+      Settings settings({});
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      if (f.form().AskBeforeDealing1->isChecked()) f.form().AskBeforeDealing1->trigger();
+      f.form().Deal1->trigger();
+      PlayAStepAndTakeItBack(f.form());
+      f.dialogs.QueueInput(QString::fromUtf8("Zoë Ann"));
+      f.form().Deal1->trigger();
+      PlayAStepAndTakeItBack(f.form());
+      f.dialogs.QueueInput(std::nullopt);
+      f.form().Deal1->trigger();
+      const std::deque<std::string> lines(f.dialogs.Lines.begin(), f.dialogs.Lines.end());
+      QVERIFY(std::count(lines.begin(), lines.end(),
+                         "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"joe\" -> \"Zoë Ann\"") == 1);
+      QVERIFY(std::count(lines.begin(), lines.end(),
+                         "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"Zoë Ann\" -> cancel") == 1);
+      QCOMPARE(f.form().Scores()[1].Name.View(), std::string_view("joe"));
+      QCOMPARE(f.form().Scores()[2].Name.View(), std::string_view("Zo\xEB Ann"));
+    }
+    {
+      Settings settings({});
+      ProgramFixture f;
+      f.form().SetSettings(&settings);
+      if (f.form().AskBeforeDealing1->isChecked()) f.form().AskBeforeDealing1->trigger();
+      f.form().Deal1->trigger();
+      PlayAStepAndTakeItBack(f.form());
+      f.dialogs.Lines.clear();
+      f.form().Deal1->trigger();
+      QVERIFY(std::count(f.dialogs.Lines.begin(), f.dialogs.Lines.end(),
+                         "input \"Congrats!\" \"You got a high score.  Please enter your name.\" \"Zoë Ann\" -> \"Zoë Ann\"") == 1);
+    }
+  }
+
   void winnableDealsOnlySurvivesARestart() {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
