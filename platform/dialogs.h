@@ -39,13 +39,17 @@ class Dialogs {
   virtual bool OpenFile(OpenFileRequest& request) = 0;
   // A yes/no question whose default answer is No.
   virtual bool AskYesNo(const QString& text) = 0;
-  // A yes/no question (default Yes) with a check box below it (`checkBox`,
-  // unchecked at first): the answer, and whether the box was checked.
+  // A question before something that cannot be undone: `question`, the
+  // consequence beneath it (`detail`), a warning icon, a button that does
+  // it (`yes`, the default, with the focus) and one that does not (`no`,
+  // also Escape), and a check box below (`checkBox`, unchecked at first):
+  // the answer, and whether the box was checked.
   struct Answer {
     bool yes = false;
     bool checked = false;
   };
-  virtual Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) = 0;
+  virtual Answer AskWithCheckBox(const QString& question, const QString& detail, const QString& yes, const QString& no,
+                                 const QString& checkBox) = 0;
   // The high-score name box: an input box as InputBox shows it, but whose
   // Cancel is told apart: the typed text on OK, nothing on Cancel, Esc or
   // close.

@@ -148,20 +148,28 @@ bool QtDialogs::OpenFile(OpenFileRequest& request) {
   return true;
 }
 
-Dialogs::Answer QtDialogs::AskYesNoWithCheckBox(const QString& text, const QString& checkBox) {
-  Box box(ApplicationTitle(), text, QStyle::SP_MessageBoxQuestion, true);
+Dialogs::Answer QtDialogs::AskWithCheckBox(const QString& question, const QString& detail, const QString& yes,
+                                           const QString& no, const QString& checkBox) {
+  Box box(ApplicationTitle(), question, QStyle::SP_MessageBoxWarning, true);
+  QFont bold = box.Label()->font();
+  bold.setBold(true);
+  box.Label()->setFont(bold);
+  auto* consequence = new QLabel(detail, &box);
+  consequence->setTextFormat(Qt::PlainText);
+  box.Layout()->insertWidget(1, consequence);
   // Its first letter a mnemonic, so that the keyboard reaches it as it
   // reaches the buttons (Alt+D for "Don't ask again").
   auto* check = new QCheckBox(QStringLiteral("&") + checkBox, &box);
-  box.Layout()->insertWidget(1, check);
-  box.Add(QDialogButtonBox::Yes)->setDefault(true);
-  box.Add(QDialogButtonBox::No);
+  box.Layout()->insertWidget(2, check);
+  // The verbs of what each button does, the one that does it the default
+  // and focused, so that a screen reader says the question and the buttons
+  // first and Return does what the player asked for.
+  QPushButton* doIt = box.Buttons()->addButton(yes, QDialogButtonBox::AcceptRole);
+  box.Buttons()->addButton(no, QDialogButtonBox::RejectRole);
+  doIt->setDefault(true);
+  doIt->setFocus();
   Answer answer;
-  QObject::connect(box.Buttons(), &QDialogButtonBox::clicked, &box, [&](QAbstractButton* button) {
-    answer.yes = box.Buttons()->standardButton(button) == QDialogButtonBox::Yes;
-    box.accept();
-  });
-  box.Run();
+  answer.yes = box.Run() == QDialog::Accepted;
   answer.checked = check->isChecked();
   return answer;
 }

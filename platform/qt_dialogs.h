@@ -18,7 +18,8 @@ class QtDialogs final : public Dialogs {
   void ErrorBox(const QString& text) override;
   bool OpenFile(OpenFileRequest& request) override;
   bool AskYesNo(const QString& text) override;
-  Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) override;
+  Answer AskWithCheckBox(const QString& question, const QString& detail, const QString& yes, const QString& no,
+                         const QString& checkBox) override;
   std::optional<QString> AskName(const QString& caption, const QString& prompt, const QString& defaultText) override;
   std::optional<QString> AskText(const QString& caption, const QString& prompt, const QString& defaultText) override;
   bool ShowWaiting(const QString& text, const std::function<bool()>& finished) override;

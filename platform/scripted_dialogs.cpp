@@ -79,7 +79,9 @@ bool ScriptedDialogs::AskYesNo(const QString& text) {
   return yes;
 }
 
-Dialogs::Answer ScriptedDialogs::AskYesNoWithCheckBox(const QString& text, const QString& checkBox) {
+Dialogs::Answer ScriptedDialogs::AskWithCheckBox(const QString& question, const QString& detail, const QString&,
+                                                 const QString&, const QString& checkBox) {
+  const QString text = question + QLatin1Char(' ') + detail;
   Answer answer{true, false};
   if (!checked_.empty()) {
     answer = checked_.front();

@@ -41,7 +41,9 @@ class ScriptedDialogs final : public Dialogs {
   bool AskYesNo(const QString& text) override;
   // Logged as `question "..." [Check box] -> yes` (", checked" when it was);
   // unanswered, the default: yes, unchecked.
-  Answer AskYesNoWithCheckBox(const QString& text, const QString& checkBox) override;
+  // (the question and the detail as one text).
+  Answer AskWithCheckBox(const QString& question, const QString& detail, const QString& yes, const QString& no,
+                         const QString& checkBox) override;
   // Answered from the same queue as InputBox: an empty queue takes the
   // default, as InputBox does; logged with "-> cancel" for a cancel.
   std::optional<QString> AskName(const QString& caption, const QString& prompt, const QString& defaultText) override;

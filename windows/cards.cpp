@@ -705,8 +705,9 @@ void TForm1::ShowHighScores() {
 }
 
 SessionHost::DealAnswer TForm1::AskToDeal() {
-  const Dialogs::Answer answer = dialogs_.AskYesNoWithCheckBox(QStringLiteral("Deal a new game? This game counts as lost."),
-                                                               QStringLiteral("Don't ask again"));
+  const Dialogs::Answer answer =
+      dialogs_.AskWithCheckBox(QStringLiteral("Deal a new game?"), QStringLiteral("This game counts as lost."),
+                               QStringLiteral("D&eal"), QStringLiteral("&Keep Playing"), QStringLiteral("Don't ask again"));
   return DealAnswer{answer.yes, answer.checked};
 }
 

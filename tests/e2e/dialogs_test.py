@@ -79,14 +79,14 @@ class Dialogs(unittest.TestCase):
             table.wait_panel("Score: 5", "Best: 0")
             s.key("ctrl+d", window=window)
             question = question_box()
-            s.key("alt+n")
+            s.key("alt+k")  # Keep Playing
             s.wait_gone(question)
             table.wait_panel("Score: 5", "Best: 0")  # the game goes on
 
             s.key("ctrl+d", window=window)
             question = question_box()
-            s.key("alt+d")
-            s.key("alt+y")
+            s.key("alt+d")  # Don't ask again
+            s.key("alt+e")  # Deal
             s.wait_gone(question)
             pass_the_game_end(s)  # "You scored 5."
             table.wait_panel("Score: 0", "Best: 5")
