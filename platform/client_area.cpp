@@ -89,6 +89,12 @@ void ClientArea::SetCentred(bool centred) {
   update();
 }
 
+void ClientArea::SetDrawnSpan(std::function<std::pair<int, int>(int width)> span) {
+  span_ = std::move(span);
+  Relayout(false);
+  update();
+}
+
 void ClientArea::SetCoveredBelow(int height) {
   coveredBelow_ = std::max(0, height);
   Relayout(false);
@@ -107,10 +113,18 @@ bool ClientArea::Relayout(bool force) {
   const QSize table(static_cast<int>(std::floor(device.width() / scale)), static_cast<int>(std::floor(device.height() / scale)));
   // The table's own part (its width, and the rows all it shows lies in)
   // in the middle of the uncovered part, in whole device pixels.
+  // Across, what is drawn (the columns' cards, the reserve) stands in the
+  // middle, where it fits: the green margins either side even.
   QPoint offset;
-  if (centred_)
+  if (centred_) {
     offset = QPoint(std::max(0, static_cast<int>(std::floor((device.width() - table.width() * scale) / 2))),
                     std::max(0, static_cast<int>(std::floor((uncovered.height() - kTableHeight * scale) / 2))));
+    if (span_) {
+      const auto [left, right] = span_(table.width());
+      if (left < right && (right - left) * scale <= device.width())
+        offset.setX(static_cast<int>(std::floor((device.width() - (right - left) * scale) / 2 - left * scale)));
+    }
+  }
   if (!force && zoom == zoom_ && scale == scale_ && offset == offset_ && table == surface_.Image().size()) return false;
   zoom_ = zoom;
   scale_ = scale;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,10 @@ class ClientArea : public QWidget {
   // pixels and client positions meet). An offset in device pixels only:
   // table pixels, and positions once it is taken off, are the same.
   void SetCentred(bool centred);
+  // The columns of table pixels that anything is drawn in, [left, right),
+  // for a table `width` pixels wide: what is centred across (none: the
+  // whole width).
+  void SetDrawnSpan(std::function<std::pair<int, int>(int width)> span);
   QPoint Offset() const { return offset_; }
   // The bottom rows of the client area that a child (the status line)
   // covers, in logical pixels: no part of the table for the zoom, and a
@@ -257,6 +262,7 @@ class ClientArea : public QWidget {
   qreal scale_ = 1.0;
   qreal ratio_ = 1.0;  // the device pixel ratio the layout was made for
   bool centred_ = false;
+  std::function<std::pair<int, int>(int width)> span_;
   QPoint offset_;      // where table pixel (0, 0) lies, in device pixels
   // Paints the animation and the held card on a painter in table pixels.
   void PaintLayers(QPainter& painter) const;

@@ -94,6 +94,10 @@ TForm1::TForm1(Dialogs& dialogs, RandomSource& random, const std::function<void(
   Label1 = statusLine_->BestLabel();
   Label2 = statusLine_->MessageLabel();
   client_->SetCoveredBelow(StatusLine::kHeight);
+  // From the first column's cards to the reserve's right edge.
+  client_->SetDrawnSpan([](int width) {
+    return std::pair<int, int>{std::max<int>(0, BasePosition(width, 1, 1).x), ReservePosition(width, 1).x + kCardWidth};
+  });
   pictures_.LoadBuiltIn();
 
   resize(kRestoredWidth, kRestoredHeight);

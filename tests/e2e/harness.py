@@ -478,6 +478,11 @@ class Table:
             self.k = max(1, min(self.width // 640, uncovered // 360))
         table_width = int(math.floor(self.width / self.k))
         self.ox = int(math.floor((self.width - table_width * self.k) / 2))
+        # Across, what is drawn stands in the middle: from the first
+        # column's cards to the reserve's right edge.
+        left, right = max(0, table_width // 5 - 72), table_width - 10
+        if (right - left) * self.k <= self.width:
+            self.ox = int(math.floor((self.width - (right - left) * self.k) / 2 - left * self.k))
         self.oy = max(0, int(math.floor((uncovered - 360 * self.k) / 2)))
         self.layout = Layout(table_width)
 

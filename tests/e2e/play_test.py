@@ -67,7 +67,7 @@ class Play(unittest.TestCase):
             self.assertEqual(table.pixel(shot, cx + 26, cy), TABLE_GREEN)           # right is exclusive
             s.move(*table.screen(cx + 100, cy))
             table.wait_pixel(cx, cy, TABLE_GREEN, "the rectangle to leave its old place")
-            table.click(20, 440)
+            table.click(300, 352)  # bare table below the grid
             table.wait_pixel(cx + 100, cy, TABLE_GREEN, "the rectangle to go at the click")
 
 

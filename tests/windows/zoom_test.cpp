@@ -59,7 +59,7 @@ QString CompareBlocks(const QImage& shown, const QImage& picture, int k, int bot
         for (int x = 0; same && x < picture.width() && ox + (x + 1) * k <= shown.width(); ++x)
           for (int dy = 0; same && dy < k; ++dy)
             for (int dx = 0; same && dx < k; ++dx)
-              same = ox + x * k + dx >= shown.width() ||
+              same = ox + x * k + dx >= shown.width() || ox + x * k + dx < 0 ||  // off either side
                      (shown.pixel(ox + x * k + dx, oy + y * k + dy) | 0xFF000000u) == (picture.pixel(x, y) | 0xFF000000u);
       if (same) return {};
     }
@@ -310,8 +310,10 @@ class ZoomTest : public QObject {
     const QPoint o = area.Offset();
     const int uncovered = TableBottom(f);
     // The spare device pixels split evenly, to within the pixel that
-    // rounding to whole device pixels leaves.
-    QVERIFY(std::abs((deviceWidth - (o.x() + area.ClientWidth() * k)) - o.x()) < 2);
+    // rounding to whole device pixels leaves: across, either side of what
+    // is drawn (the first column's cards to the reserve's right edge).
+    const int left = std::max(0, area.ClientWidth() / 5 - 72), right = area.ClientWidth() - 10;
+    QVERIFY(std::abs((deviceWidth - (o.x() + right * k)) - (o.x() + left * k)) < 2);
     QVERIFY(std::abs((uncovered - (o.y() + 360 * k)) - o.y()) < 2);
     QVERIFY(o.y() > 0 || o.x() > 0);
 
@@ -404,6 +406,18 @@ class ZoomTest : public QObject {
     const int w = area.ClientWidth();
     QCOMPARE(w, static_cast<int>(std::floor(area.width() * area.devicePixelRatioF())) / k);
     QCOMPARE(CompareBlocks(area.grab().toImage(), area.Composed(), k, TableBottom(f), o), QString());
+    // Centred across too: as much green left of the first column's cards as
+    // right of the reserve, on the screen (within a table pixel).
+    {
+      const QImage shown = area.grab().toImage();
+      const int row = o.y() + (ReservePosition(w, 1).y + 10) * k;  // through the reserve's first card
+      const int column = o.y() + (BasePosition(w, 1, 2).y + 40) * k;  // through (1,2)'s frame
+      const QRgb green = qRgb(0, 128, 0);
+      int left = 0, right = 0;
+      while (left < shown.width() && (shown.pixel(left, column) | 0xFF000000u) == green) ++left;
+      while (right < shown.width() && (shown.pixel(shown.width() - 1 - right, row) | 0xFF000000u) == green) ++right;
+      QVERIFY2(std::abs(left - right) <= k, qPrintable(QStringLiteral("%1 left, %2 right").arg(left).arg(right)));
+    }
 
     // The reserve's last card taken up by a click on it, dragged with its
     // rectangle, and set down on an empty place of the left column.
