@@ -30,6 +30,8 @@ void Pictures::LoadBuiltIn() {
   NumPic.Assign(corvale::LoadBuiltIn(BuiltInPicture::NumPic));
 }
 
+void Pictures::LoadBuiltInBack() { FaceImage.Assign(corvale::LoadBuiltIn(BuiltInPicture::Face)); }
+
 const TBitmap* Pictures::Pip(int suit) const {
   switch (suit) {
     case 1: return &Image1;

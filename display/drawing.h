@@ -27,6 +27,8 @@ struct Pictures {
 
   // Puts the built-in pictures into the holders.
   void LoadBuiltIn();
+  // The game's own card back again, in place of a chosen picture.
+  void LoadBuiltInBack();
   const TBitmap* Pip(int suit) const;
 };
 

@@ -85,10 +85,13 @@ TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
   Edit1->setGeometry(96, 32, 201, 20);
   Button1 = new QPushButton(QStringLiteral("Bro&wse..."), this);
   Button1->setGeometry(224, 56, 73, 25);
+  BuiltInBtn = new QPushButton(QStringLiteral("&Built-in"), this);
+  BuiltInBtn->setGeometry(144, 56, 73, 25);
 
   setTabOrder(OKBtn, CancelBtn);
   setTabOrder(CancelBtn, Edit1);
-  setTabOrder(Edit1, Button1);
+  setTabOrder(Edit1, BuiltInBtn);
+  setTabOrder(BuiltInBtn, Button1);
 
   // Each button's own handler runs first; the dialog ends after it returns.
   connect(OKBtn, &QPushButton::clicked, this, [this] {
@@ -96,6 +99,7 @@ TDeckForm::TDeckForm(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
   });
   connect(CancelBtn, &QPushButton::clicked, this, &TDeckForm::CancelBtnClick);
   connect(Button1, &QPushButton::clicked, this, &TDeckForm::Button1Click);
+  connect(BuiltInBtn, &QPushButton::clicked, this, &TDeckForm::BuiltInBtnClick);
 }
 
 void TDeckForm::showEvent(QShowEvent* event) {
@@ -123,6 +127,12 @@ void TDeckForm::Button1Click() {
   // A chosen file whose name the stored path cannot hold is not put into
   // the field: the field keeps what it had.
   if (dialogs_.OpenFile(ODlg) && BackFileText(ODlg.FileName)) Edit1->setText(ODlg.FileName);
+}
+
+void TDeckForm::BuiltInBtnClick() {
+  Edit1->clear();
+  accepted_ = ShortString{};  // no path: the game's own back
+  accept();
 }
 
 bool TDeckForm::OKBtnClick() {

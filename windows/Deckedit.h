@@ -33,6 +33,8 @@ class TDeckForm : public QDialog {
   // True when the name was accepted (the dialog may close).
   bool OKBtnClick();
   void CancelBtnClick();
+  // Built-in: the game's own back, chosen (Accepted() holds an empty name).
+  void BuiltInBtnClick();
 
   // The name OK accepted during the last showing, or nothing.
   const std::optional<ShortString>& Accepted() const { return accepted_; }
@@ -43,6 +45,7 @@ class TDeckForm : public QDialog {
   QLabel* Label1 = nullptr;          // "Full Filename:", Edit1's label
   QLineEdit* Edit1 = nullptr;        // the picture's path; kept between showings
   QPushButton* Button1 = nullptr;    // Browse: the open-file dialog into Edit1
+  QPushButton* BuiltInBtn = nullptr;  // Built-in: the game's own back again, and closes
   OpenFileRequest ODlg;              // the open-file dialog's settings and last choice
 
  protected:

@@ -807,6 +807,14 @@ void TForm1::Deck1Click() {
   dialogs_.ShowModal(*DeckForm);
   const std::optional<ShortString> chosen = DeckForm->Accepted();
   if (!chosen) return;
+  if (chosen->View().empty()) {
+    // Built-in: the game's own back, remembered as no path is.
+    pictures_.LoadBuiltInBack();
+    backFile_ = *chosen;
+    FormResize();
+    writer_.SaveBack(backFile_);
+    return;
+  }
   // A picture that fails to load raises its error here: the back in use
   // stays, and so does its path.
   LoadBackPicture(std::string(chosen->View()));

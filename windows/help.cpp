@@ -114,7 +114,7 @@ play and deals the number typed, as Deal does.</li>
 <li><b>Game &gt; Restart</b> (F5) deals the same game again from its dealt
 table, score 0. It is one step, which Undo takes back.</li>
 <li><b>Game &gt; Deck</b> (Ctrl+K) chooses a bitmap file for the card
-back.</li>
+back. Built-in gives the game's own back again.</li>
 <li><b>Game &gt; High Scores</b> shows the ten best scores.</li>
 <li><b>Game &gt; Statistics</b> shows the games played and won, the share
 won, the current streak of wins or losses, the longest of each, and the best

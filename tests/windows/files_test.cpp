@@ -319,6 +319,29 @@ class FilesTest : public QObject {
     QCOMPARE(Contents(kBackFileName), BackFileFor(second));
   }
 
+  // Built-in gives the game's own back again, at once, and remembers no
+  // path (which the next start reads as the built-in back).
+  void theBuiltInButtonGivesBackTheGamesOwnBack() {
+    const QImage own = LoadBuiltIn(BuiltInPicture::Face).convertToFormat(QImage::Format_RGB32);
+    {
+      ProgramFixture f;
+      f.form().Deal1->trigger();
+      AnswerDeckDialog(f, MakeBitmap(QDir::current().filePath("red.bmp")));
+      f.form().Deck1->trigger();
+      QCOMPARE(f.form().Images().FaceImage.Image().pixel(20, 30), 0xFFFF0000u);
+      f.dialogs.OnShowModal = [](QDialog& form) {
+        if (auto* deck = qobject_cast<TDeckForm*>(&form)) deck->BuiltInBtn->click();
+      };
+      f.form().Deck1->trigger();
+      f.WaitForSaves();
+      QCOMPARE(f.form().Images().FaceImage.Image().convertToFormat(QImage::Format_RGB32), own);
+      const Point stack = StackPosition(640, 3, 4, 1);
+      QCOMPARE(f.client().Picture().pixel(stack.x + 5, stack.y + 30), own.pixel(5, 30));  // the table redrawn
+      QVERIFY(f.form().BackFile().View().empty());
+      QCOMPARE(Contents(kBackFileName), BackFileFor(QString()));
+    }
+  }
+
   void anAcceptedBackShowsAtOnceAndIsRemembered() {
     ProgramFixture f;
     f.form().Deal1->trigger();
