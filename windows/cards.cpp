@@ -211,6 +211,9 @@ void TForm1::BuildMenu() {
   AnimateMoves1->setCheckable(true);
   ShowHeldCard1 = AddCommand(View1, QStringLiteral("Show &Held Card"), nullptr, &TForm1::ShowHeldCard1Click);
   ShowHeldCard1->setCheckable(true);
+  N5 = View1->addSeparator();
+  FullScreen1 = AddCommand(View1, QStringLiteral("F&ull Screen"), "F11", &TForm1::FullScreen1Click);
+  FullScreen1->setCheckable(true);
   Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
   Help2 = AddCommand(Help1, QStringLiteral("&Help..."), "F1", &TForm1::Help2Click);
   AboutCorvale1 = AddCommand(Help1, QStringLiteral("&About Corvale"), nullptr, &TForm1::AboutCorvale1Click);
@@ -772,6 +775,24 @@ void TForm1::ApplyFaces() {
   }
   FormResize();
   UpdateMarks();
+}
+
+void TForm1::FullScreen1Click() {
+  if (FullScreen1->isChecked()) {
+    // Back to the state it had when it leaves full screen again.
+    maximizedBeforeFullScreen_ = isMaximized();
+    showFullScreen();
+  } else if (maximizedBeforeFullScreen_) {
+    showMaximized();
+  } else {
+    showNormal();
+  }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  // The window manager may end full screen itself: the menu follows.
+  if (event->type() == QEvent::WindowStateChange && FullScreen1) FullScreen1->setChecked(isFullScreen());
+  QMainWindow::changeEvent(event);
 }
 
 void TForm1::Help2Click() {

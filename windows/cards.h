@@ -130,6 +130,9 @@ class TForm1 : public QMainWindow,
   void FourColourSuits1Click();
   void AnimateMoves1Click();
   void ShowHeldCard1Click();
+  // View > Full Screen (F11): the window over the whole screen, and back
+  // to the state it had.
+  void FullScreen1Click();
   void Restart1Click();
   void Statistics1Click();
   // Reset in the Statistics dialog: asks first.
@@ -241,6 +244,8 @@ class TForm1 : public QMainWindow,
   QAction* FourColourSuits1 = nullptr;  // View > Four-Colour Suits (checkable): clubs green, diamonds blue
   QAction* AnimateMoves1 = nullptr;  // View > Animate Moves (checkable): every move seen happening
   QAction* ShowHeldCard1 = nullptr;  // View > Show Held Card (checkable): the card carried, its target lit
+  QAction* N5 = nullptr;              // the separator above Full Screen
+  QAction* FullScreen1 = nullptr;     // View > Full Screen (F11, checkable)
   QMenu* Help1 = nullptr;             // the Help menu
   QAction* Help2 = nullptr;           // Help > Help (F1): the How to Play window
   QAction* AboutCorvale1 = nullptr;   // Help > About Corvale: the TAboutBox
@@ -248,6 +253,7 @@ class TForm1 : public QMainWindow,
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // Runs an event through the dispatch point: the session's BeginEvent,
@@ -350,6 +356,7 @@ class TForm1 : public QMainWindow,
   std::string shownName_;  // the name typed last, as the settings file has it
   SolverWorker* searches_ = nullptr;   // every search but a new deal's check
   bool busy_ = false;                  // the busy pointer is shown
+  bool maximizedBeforeFullScreen_ = false;
   bool playerEvent_ = false;           // the event under way is the player's (not a search's answer)
 
   TDeckForm* DeckForm = nullptr;

@@ -142,6 +142,8 @@ with the pointer (in place of the rectangle), and a place that would take it
 is lit in orange while the card is over it, or while the keyboard cursor is
 on it. It is checked unless it is turned off (remembered with the other
 settings).</li>
+<li><b>View &gt; Full Screen</b> (F11) shows the table over the whole screen,
+and F11 again gives the window back as it was.</li>
 <li><b>Game &gt; Exit</b> (Ctrl+Q) closes the game. A game in progress is
 kept when the window closes, and the next start shows it exactly as it
 was.</li>

@@ -75,7 +75,7 @@ class WindowsTest : public QObject {
     QCOMPARE(menus[1]->text(), QStringLiteral("&Move"));
     QCOMPARE(menus[2]->text(), QStringLiteral("&View"));
     const QList<QAction*> view = form.View1->actions();
-    QCOMPARE(view.size(), 5);
+    QCOMPARE(view.size(), 7);
     QCOMPARE(view[0]->menu(), form.CardFaces1);
     QVERIFY(view[2]->isSeparator());
     QCOMPARE(view[3]->text(), QStringLiteral("&Animate Moves"));
@@ -83,6 +83,10 @@ class WindowsTest : public QObject {
     // No settings file: still, as in the tests and the driver.
     QVERIFY(view[3]->isCheckable() && !view[3]->isChecked());
     QVERIFY(view[4]->isCheckable() && !view[4]->isChecked());
+    QVERIFY(view[5]->isSeparator());
+    QCOMPARE(view[6]->text(), QStringLiteral("F&ull Screen"));
+    QCOMPARE(view[6]->shortcut(), QKeySequence(QStringLiteral("F11")));
+    QVERIFY(view[6]->isCheckable() && !view[6]->isChecked());
     QCOMPARE(form.CardFaces1->title(), QStringLiteral("Card &Faces"));
     const QList<QAction*> faces = form.CardFaces1->actions();
     QCOMPARE(faces.size(), 2);
@@ -383,6 +387,24 @@ class WindowsTest : public QObject {
     f.form().Deal1->trigger();
     QVERIFY(!f.form().Hand().Dragging);
     QVERIFY(!f.form().DragCentre());
+  }
+
+  // F11 shows the window over the whole screen, and again gives it back as
+  // it was (maximised or not); the menu item follows the window's state.
+  void fullScreenComesAndGoesBackToTheWindowAsItWas() {
+    ProgramFixture f;
+    TForm1& form = f.form();
+    form.showMaximized();
+    QTRY_VERIFY(form.isMaximized());
+    form.FullScreen1->trigger();
+    QTRY_VERIFY(form.isFullScreen());
+    QVERIFY(form.FullScreen1->isChecked());
+    form.FullScreen1->trigger();
+    QTRY_VERIFY(!form.isFullScreen());
+    QTRY_VERIFY(form.isMaximized());
+    QVERIFY(!form.FullScreen1->isChecked());
+    form.showFullScreen();  // as a window manager may make it
+    QTRY_VERIFY(form.FullScreen1->isChecked());
   }
 
   void everyLeftClickCountsAndOtherButtonsDoNothing() {
