@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/spoken.h"
@@ -281,7 +282,6 @@ class Session {
   Place dragSource_;        // where the hand of the drag under way came from
   bool inEvent_ = false;
   bool dealtInEvent_ = false;
-  bool spokenReset_ = false;
   HandEffects effects_;
   std::string speech_;      // what the event says, in the order it happened
   std::string answer_;      // why it changed nothing
